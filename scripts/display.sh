@@ -1,0 +1,17 @@
+# Sourced: makes sure DISPLAY names a running X server. Without one it starts
+# Xvfb with GLX on a free display and stops it when the calling script exits.
+# SDL 1.2 must never start without DISPLAY: it would fall back to a text-mode
+# driver that writes escape codes to standard output.
+if [ -z "${DISPLAY:-}" ]; then
+  for n in $(seq 90 140); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
+  done
+  Xvfb ":$n" -screen 0 1280x720x24 -noreset +extension GLX >/dev/null 2>&1 &
+  TESMIRA_XVFB_PID=$!
+  trap 'kill $TESMIRA_XVFB_PID 2>/dev/null || true' EXIT
+  for _ in $(seq 100); do
+    [ -e "/tmp/.X11-unix/X$n" ] && break
+    sleep 0.05
+  done
+  export DISPLAY=":$n"
+fi

@@ -1,0 +1,63 @@
+#include "support/support.h"
+
+#include "base/system.h"
+
+#include <filesystem>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+static std::vector<std::string> captured;
+
+static void capture_sink(const char *line) { captured.emplace_back(line); }
+
+void log_capture_install()
+{
+    static bool installed = false;
+    if (!installed)
+        log_add_sink(capture_sink);
+    installed = true;
+}
+
+const std::vector<std::string> &log_capture_lines() { return captured; }
+void log_capture_clear() { captured.clear(); }
+
+std::string log_without_time(const std::string &line)
+{
+    return line.size() >= 10 ? line.substr(10) : line;
+}
+
+static std::string scratch_path;
+
+static void remove_scratch()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch_path, ignored);
+}
+
+std::string scratch_dir()
+{
+    if (scratch_path.empty()) {
+        char pattern[] = "/tmp/tesmira-test-XXXXXX";
+        if (!mkdtemp(pattern))
+            abort();
+        scratch_path = pattern;
+        atexit(remove_scratch);
+    }
+    return scratch_path;
+}
+
+std::string read_file(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void write_file(const std::string &path, const std::string &bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
