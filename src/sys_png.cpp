@@ -13,11 +13,17 @@
 #include <pnglite.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 // The tracked heap holds blocks up to this size; a picture that needs more is
 // refused before anything is taken for it.
 static const uint64_t PICTURE_MAX_BYTES = 0x7FFFFFFF;
+
+// The decoder unfilters every row its header promises from a buffer of its
+// own, also when the file holds fewer: zeroed memory makes such rows zeros
+// rather than leftover heap contents.
+static void *zeroed_alloc(size_t size) { return calloc(1, size); }
 
 static bool refuse(const char *message, const char *path)
 {
@@ -40,8 +46,8 @@ static bool format_supported(const png_t &png)
     return bytes <= PICTURE_MAX_BYTES;
 }
 
-// Decodes the opened picture into a zeroed block, so rows that a short file
-// lacks come out transparent black rather than as leftover heap contents.
+// Decodes the opened picture into a zeroed block: rows that a short file
+// lacks come out transparent black.
 static unsigned char *decode_pixels(png_t *png)
 {
     uint32_t size = png->width * png->height * bytes_per_pixel(*png);
@@ -56,7 +62,7 @@ static unsigned char *decode_pixels(png_t *png)
 
 bool gfx_load_png(gfx_image *image, const char *path)
 {
-    png_init(nullptr, nullptr);
+    png_init(zeroed_alloc, free);
     // The file is opened here rather than by the library, so that it is closed
     // on every path, also when the library refuses the signature or header.
     FILE *file = fopen(path, "rb");

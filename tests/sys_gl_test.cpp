@@ -9,10 +9,14 @@
 
 #include <GL/glext.h>
 
+#include <cstring>
+#include <filesystem>
+
 namespace {
 
 class SysGl : public GlTest {};
 
+const rgba8 BLACK = {0, 0, 0, 255};
 const rgba8 RED = {255, 0, 0, 255}, GREEN = {0, 255, 0, 255}, BLUE = {0, 0, 255, 255},
             WHITE = {255, 255, 255, 255};
 
@@ -24,6 +28,16 @@ std::vector<uint8_t> bytes_of(const std::vector<rgba8> &pixels, int channels)
         bytes.insert(bytes.end(), all, all + channels);
     }
     return bytes;
+}
+
+// Writes the picture as a PNG of the colour type (RGB or RGBA) and loads it.
+int load_picture(const char *name, uint32_t width, uint32_t height, int color_type,
+                 const std::vector<rgba8> &pixels)
+{
+    int channels = color_type == PNG_FIXTURE_RGBA ? 4 : 3;
+    std::string path =
+        write_scratch(name, png_encode(width, height, 8, color_type, bytes_of(pixels, channels)));
+    return gfx_load_texture(path.c_str());
 }
 
 } // namespace
@@ -59,21 +73,294 @@ TEST_F(SysGl, ResetStateSetsTheDefaultsAndNothingElse)
     glDeleteProgram(program);
 }
 
-TEST_F(SysGl, RgbaPictureBecomesATextureWithItsAlpha)
-{
-    // Two rows: the top one red and half-transparent green, the bottom one
-    // blue and white.
-    std::vector<rgba8> pixels = {RED, {0, 255, 0, 128}, BLUE, WHITE};
-    std::string path = write_scratch("rgba.png", png_encode(2, 2, 8, PNG_FIXTURE_RGBA,
-                                                            bytes_of(pixels, 4)));
-    int live_blocks = alloc_stats_get()->live_blocks;
 
-    int texture = gfx_load_texture(path.c_str());
+TEST_F(SysGl, Standard2dMapsPixelsFromTheTopLeftCorner)
+{
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_NEVER);
+    glMatrixMode(GL_TEXTURE);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+
+    gfx_standard_2d();
+
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_EQ(gl_get_int(GL_MATRIX_MODE), GL_MODELVIEW);
+    glClear(GL_COLOR_BUFFER_BIT);
+    gl_fill_rect(10, 20, 1, 1);  // one pixel at x 10, y 20, drawn at z = 0
+    EXPECT_EQ(gl_pixel(10, 20), WHITE);
+    EXPECT_EQ(gl_pixel(10, 21), BLACK);
+    EXPECT_EQ(gl_pixel(11, 20), BLACK);
+    EXPECT_EQ(gl_pixel(9, 19), BLACK);
+}
+
+TEST_F(SysGl, TexturingChangesOnlyTheActiveUnit)
+{
+    GLuint names[2];
+    glGenTextures(2, names);
+    gfx_bind_texture(names[0]);  // unit 0
+    glActiveTexture(GL_TEXTURE1);
+
+    gfx_bind_texture(names[1]);
+    EXPECT_EQ(gl_get_int(GL_TEXTURE_BINDING_2D), (GLint)names[1]);
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    gfx_texture_off();
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_EQ(gl_get_int(GL_TEXTURE_BINDING_2D), (GLint)names[1]) << "the binding stays";
+
+    glActiveTexture(GL_TEXTURE0);
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_EQ(gl_get_int(GL_TEXTURE_BINDING_2D), (GLint)names[0]);
+    gfx_bind_texture(0);  // a failed picture's name binds the default texture
+    EXPECT_EQ(gl_get_int(GL_TEXTURE_BINDING_2D), 0);
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    glDeleteTextures(2, names);
+}
+
+TEST_F(SysGl, SwapPresentsTheFinishedFrame)
+{
+    for (rgba8 colour : {GREEN, RED}) {
+        glClearColor(colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        EXPECT_EQ(gfx_swap(), 0);
+        EXPECT_EQ(gl_window_pixel(640, 360), colour);
+        EXPECT_EQ(gl_window_pixel(0, 0), colour);
+    }
+}
+
+TEST_F(SysGl, PictureBecomesTheTextureTexelForTexel)
+{
+    const struct {
+        const char *name;
+        int color_type;
+        uint32_t width, height;
+        std::vector<rgba8> pixels;
+    } cases[] = {
+        // Alpha comes through as the file has it.
+        {"rgba.png", PNG_FIXTURE_RGBA, 2, 2, {RED, {0, 255, 0, 128}, BLUE, WHITE}},
+        // Rows of 6 bytes: a 4-byte row alignment, or 4-byte pixels read
+        // from the 3-byte block, would shift every texel after the first.
+        {"rgb.png", PNG_FIXTURE_RGB, 2, 4,
+         {RED, GREEN, BLUE, WHITE, {10, 20, 30, 255}, {40, 50, 60, 255}, {70, 80, 90, 255},
+          {100, 110, 120, 255}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        int live_blocks = alloc_stats_get()->live_blocks;
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
+
+        int texture = load_picture(c.name, c.width, c.height, c.color_type, c.pixels);
+
+        ASSERT_GT(texture, 0);
+        int width = 0, height = 0;
+        EXPECT_EQ(gl_texture_image(texture, 0, &width, &height), c.pixels);
+        EXPECT_EQ(width, (int)c.width);
+        EXPECT_EQ(height, (int)c.height);
+        EXPECT_EQ(alloc_stats_get()->live_blocks, live_blocks) << "the pixels are released";
+        EXPECT_EQ(gl_get_int(GL_UNPACK_ALIGNMENT), 8) << "the caller's row alignment is kept";
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    }
+}
+
+TEST_F(SysGl, TextureIsMipmappedFilteredAndLeftBound)
+{
+    int texture = load_picture("mip.png", 4, 2, PNG_FIXTURE_RGBA, std::vector<rgba8>(8, GREEN));
 
     ASSERT_GT(texture, 0);
+    EXPECT_EQ(gl_get_int(GL_TEXTURE_BINDING_2D), texture);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D)) << "texturing is not switched on";
+    GLint value = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &value);
+    EXPECT_EQ(value, GL_LINEAR);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &value);
+    EXPECT_EQ(value, GL_LINEAR_MIPMAP_LINEAR);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &value);
+    EXPECT_EQ(value, GL_REPEAT);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &value);
+    EXPECT_EQ(value, GL_REPEAT);
+    const int sizes[][2] = {{4, 2}, {2, 1}, {1, 1}};
+    for (int level = 0; level < 3; level++) {
+        int width = 0, height = 0;
+        EXPECT_EQ(gl_texture_image(texture, level, &width, &height),
+                  std::vector<rgba8>(sizes[level][0] * sizes[level][1], GREEN));
+        EXPECT_EQ(width, sizes[level][0]) << "level " << level;
+        EXPECT_EQ(height, sizes[level][1]) << "level " << level;
+    }
+}
+
+TEST_F(SysGl, TopRowOfThePictureIsSampledAtTZero)
+{
+    std::vector<rgba8> pixels(4 * 4, RED);
+    std::fill(pixels.begin() + 8, pixels.end(), BLUE);
+    int texture = load_picture("halves.png", 4, 4, PNG_FIXTURE_RGB, pixels);
+    ASSERT_GT(texture, 0);
+
+    gfx_bind_texture(texture);
+    glTexCoord2f(0.5f, 0.25f);  // the same texture coordinate at every corner
+    gl_fill_rect(0, 0, 1, 1);
+    glTexCoord2f(0.5f, 0.75f);
+    gl_fill_rect(1, 0, 1, 1);
+    EXPECT_EQ(gl_pixel(0, 0), RED);
+    EXPECT_EQ(gl_pixel(1, 0), BLUE);
+}
+
+TEST_F(SysGl, EveryLoadMakesANewTexture)
+{
+    std::string path =
+        write_scratch("twice.png", png_encode(1, 1, 8, PNG_FIXTURE_RGBA, {1, 2, 3, 4}));
+    int first = gfx_load_texture(path.c_str());
+    int second = gfx_load_texture(path.c_str());
+    EXPECT_GT(first, 0);
+    EXPECT_GT(second, 0);
+    EXPECT_NE(first, second);
+}
+
+TEST_F(SysGl, PictureWithSidesNotPowersOfTwoIsRescaled)
+{
+    int texture = load_picture("npot.png", 3, 5, PNG_FIXTURE_RGB, std::vector<rgba8>(15, BLUE));
+    ASSERT_GT(texture, 0);
     int width = 0, height = 0;
-    EXPECT_EQ(gl_texture_image(texture, 0, &width, &height), pixels);
-    EXPECT_EQ(width, 2);
-    EXPECT_EQ(height, 2);
-    EXPECT_EQ(alloc_stats_get()->live_blocks, live_blocks);
+    std::vector<rgba8> texels = gl_texture_image(texture, 0, &width, &height);
+    EXPECT_EQ(width & (width - 1), 0) << width;
+    EXPECT_EQ(height & (height - 1), 0) << height;
+    EXPECT_EQ(texels, std::vector<rgba8>(texels.size(), BLUE));
+}
+
+namespace {
+
+int open_file_count()
+{
+    int count = 0;
+    for (auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        count++;
+    }
+    return count;
+}
+
+std::string rgba_file(uint32_t width, uint32_t height)
+{
+    return png_encode(width, height, 8, PNG_FIXTURE_RGBA,
+                      std::vector<uint8_t>((size_t)width * height * 4, 200));
+}
+
+// An image data chunk whose deflate stream holds a bad block type.
+std::string corrupt_data_file()
+{
+    std::string header = png_chunk("IHDR", png_header_data(4, 4, 8, PNG_FIXTURE_RGBA, 0));
+    std::string data = png_zlib(std::string(4 * 17, '\x01'));
+    data[2] = '\xff';
+    return png_signature() + header + png_chunk("IDAT", data) + png_chunk("IEND", "");
+}
+
+} // namespace
+
+TEST_F(SysGl, RefusedPicturesGiveNoTextureAndOneLine)
+{
+    const char *const OPEN = "failed to open file";
+    const char *const FORMAT = "invalid format";
+    const char *const DECODE = "failed to decode file";
+    std::string whole = rgba_file(4, 4);
+    struct refused_case {
+        const char *name;
+        std::string bytes;
+        const char *message;
+    };
+    const refused_case cases[] = {
+        {"missing.png", "", OPEN},  // never written
+        {"empty.png", "", OPEN},
+        {"text.png", "this is a plain text file, not a picture\n", OPEN},
+        {"palette.png", png_encode(2, 2, 8, PNG_FIXTURE_PALETTE, {0, 1, 2, 3}), OPEN},
+        {"interlaced.png",
+         png_encode(4, 4, 8, PNG_FIXTURE_RGBA, std::vector<uint8_t>(64, 9), true), OPEN},
+        {"cut_in_header.png", whole.substr(0, 20), OPEN},
+        {"grey.png", png_encode(2, 2, 8, PNG_FIXTURE_GREY, {0, 1, 2, 3}), FORMAT},
+        {"grey_alpha.png", png_encode(1, 2, 8, PNG_FIXTURE_GREY_ALPHA, {0, 1, 2, 3}), FORMAT},
+        {"rgba16.png", png_encode(1, 1, 16, PNG_FIXTURE_RGBA, std::vector<uint8_t>(8, 7)),
+         FORMAT},
+        {"rgb16.png", png_encode(1, 1, 16, PNG_FIXTURE_RGB, std::vector<uint8_t>(6, 7)), FORMAT},
+        // Too large to hold: 19.6e9 bytes, 2^32 bytes (0 when cut to 32
+        // bits), and 2^31 bytes, one more than a block can have.
+        {"huge.png", png_encode_header_only(70000, 70000, 8, PNG_FIXTURE_RGBA), FORMAT},
+        {"wraps.png", png_encode_header_only(65536, 16384, 8, PNG_FIXTURE_RGBA), FORMAT},
+        {"just_too_big.png", png_encode_header_only(32768, 16384, 8, PNG_FIXTURE_RGBA), FORMAT},
+        {"cut_in_data.png", whole.substr(0, whole.size() / 2), DECODE},
+        {"cut_before_end.png", whole.substr(0, whole.size() - 12), DECODE},
+        {"corrupt_data.png", corrupt_data_file(), DECODE},
+    };
+    log_capture_install();
+    for (const refused_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = scratch_dir() + "/" + c.name;
+        if (std::string(c.name) != "missing.png")
+            write_file(path, c.bytes);
+        int live_blocks = alloc_stats_get()->live_blocks;
+        int files = open_file_count();
+        log_capture_clear();
+
+        EXPECT_EQ(gfx_load_texture(path.c_str()), 0);
+
+        ASSERT_EQ(log_capture_lines().size(), 1u);
+        EXPECT_EQ(log_without_time(log_capture_lines()[0]),
+                  std::string("[game/png]: ") + c.message + ". filename='" + path + "'");
+        EXPECT_EQ(alloc_stats_get()->live_blocks, live_blocks);
+        EXPECT_EQ(open_file_count(), files) << "the file is closed";
+        EXPECT_EQ(gl_get_int(GL_TEXTURE_BINDING_2D), 0) << "no texture was made";
+    }
+}
+
+TEST_F(SysGl, RowsMissingFromTheFileDecodeAsZeros)
+{
+    // The decoder reports success for a file without image data, or with
+    // fewer rows than its header gives; those rows must not carry whatever
+    // the heap held before.
+    const uint32_t width = 8, height = 8;
+    std::string first_row = std::string(1, '\0') + std::string(width * 4, '\x55');
+    std::string header = png_chunk("IHDR", png_header_data(width, height, 8, PNG_FIXTURE_RGBA, 0));
+    const struct {
+        const char *name;
+        std::string bytes;
+        int rows_present;
+    } cases[] = {
+        {"no_data.png", png_encode_header_only(width, height, 8, PNG_FIXTURE_RGBA), 0},
+        {"one_row.png",
+         png_signature() + header + png_chunk("IDAT", png_zlib(first_row)) +
+             png_chunk("IEND", ""),
+         1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = write_scratch(c.name, c.bytes);
+        void *dirty = tracked_alloc("test", 1, width * height * 4, 1);
+        memset(dirty, 0xAB, width * height * 4);
+        tracked_free(dirty);
+        void *decoder_sized = malloc(height * (width * 4 + 1));
+        memset(decoder_sized, 0xAB, height * (width * 4 + 1));
+        free(decoder_sized);
+
+        gfx_image image = {};
+        ASSERT_TRUE(gfx_load_png(&image, path.c_str()));
+
+        EXPECT_EQ(image.width, width);
+        EXPECT_EQ(image.height, height);
+        EXPECT_EQ(image.bytes_per_pixel, 4u);
+        std::vector<uint8_t> expected(width * height * 4, 0);
+        std::fill(expected.begin(), expected.begin() + c.rows_present * width * 4, 0x55);
+        EXPECT_EQ(std::vector<uint8_t>(image.pixels, image.pixels + width * height * 4),
+                  expected);
+        tracked_free(image.pixels);
+    }
+}
+
+TEST_F(SysGl, RgbPictureDecodesToThreeBytesAPixel)
+{
+    const std::vector<uint8_t> bytes = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    std::string path = write_scratch("rgb3.png", png_encode(3, 1, 8, PNG_FIXTURE_RGB, bytes));
+    gfx_image image = {};
+    ASSERT_TRUE(gfx_load_png(&image, path.c_str()));
+    EXPECT_EQ(image.bytes_per_pixel, 3u);
+    EXPECT_EQ(std::vector<uint8_t>(image.pixels, image.pixels + 9), bytes);
+    EXPECT_EQ(tracked_block_list->file, std::string("src/sys"));
+    EXPECT_EQ(tracked_block_list->line, 142);
+    tracked_free(image.pixels);
 }
