@@ -73,6 +73,25 @@ TEST_F(SysGl, ResetStateSetsTheDefaultsAndNothingElse)
     glDeleteProgram(program);
 }
 
+TEST_F(SysGl, ResetStateTurnsTexturingOffOnTheActiveUnitOnly)
+{
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glEnable(GL_TEXTURE_2D);  // unit 0
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glEnable(GL_TEXTURE_2D);
+
+    gfx_reset_state();
+
+    EXPECT_EQ(gl_get_int(GL_ACTIVE_TEXTURE), GL_TEXTURE1);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_EQ(gl_get_int(GL_TEXTURE_BINDING_2D), (GLint)name) << "bindings stay";
+    glActiveTexture(GL_TEXTURE0);
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    glDeleteTextures(1, &name);
+}
+
 
 TEST_F(SysGl, Standard2dMapsPixelsFromTheTopLeftCorner)
 {

@@ -65,6 +65,7 @@ void GlTest::SetUp()
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, 0);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     gfx_reset_state();
     gfx_standard_2d();
     gl_take_error();
