@@ -36,11 +36,9 @@ const pass_step *pass_sequence(int32_t scene_only_mode, int *count)
     return full_show;
 }
 
-void frame_run_passes(int32_t scene_only_mode)
+void frame_run_steps(const pass_step *steps, int count)
 {
     gfx_reset_state();
-    int count = 0;
-    const pass_step *steps = pass_sequence(scene_only_mode, &count);
     for (int i = 0; i < count; i++) {
         if (steps[i].title_source)
             title_texture = *steps[i].title_source;
@@ -48,4 +46,11 @@ void frame_run_passes(int32_t scene_only_mode)
         timeline_run(steps[i].pass, steps[i].start, steps[i].end);
     }
     gfx_standard_2d();
+}
+
+void frame_run_passes(int32_t scene_only_mode)
+{
+    int count = 0;
+    const pass_step *steps = pass_sequence(scene_only_mode, &count);
+    frame_run_steps(steps, count);
 }

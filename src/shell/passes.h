@@ -28,7 +28,9 @@ struct pass_step {
 // scene_only_mode is exactly 1.
 const pass_step *pass_sequence(int32_t scene_only_mode, int *count);
 
-// One frame's passes for the current demo_time: the GL reset, then each step
-// with the standard 2D state set before it, and the standard 2D state once
-// more at the end.
+// One frame's steps for the current demo_time: the GL reset, then each step
+// (its title store, the standard 2D state, the pass in its window), and the
+// standard 2D state once more at the end.
+void frame_run_steps(const pass_step *steps, int count);
+// The steps of pass_sequence(scene_only_mode) for this frame.
 void frame_run_passes(int32_t scene_only_mode);
