@@ -24,8 +24,7 @@ void font_draw_text(const char *text, float x, float y)
     gfx_standard_2d();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glBindTexture(GL_TEXTURE_2D, (GLuint)font_texture);
-    glEnable(GL_TEXTURE_2D);
+    gfx_bind_texture(font_texture);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     glDisable(GL_CULL_FACE);  // the quads wind clockwise on the screen
 
