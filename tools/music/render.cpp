@@ -221,9 +221,9 @@ bool music_render(const score &s, const std::string &soundfont, int64_t frames, 
     }
     std::vector<synth_event> events[phases];
     schedule(s, frames, attacks, events);
-    delete_fluid_synth(attacks.synth);
-    delete_fluid_settings(dry);
 
+    // The measuring synthesiser stays until the end: while it holds the
+    // soundfont, the others share its samples instead of loading them again.
     fluid_settings_t *settings = make_settings(true);
     std::vector<float> left(frames), right(frames);
     bool ok = true;
@@ -237,5 +237,7 @@ bool music_render(const score &s, const std::string &soundfont, int64_t frames, 
         delete_fluid_synth(synth);
     }
     delete_fluid_settings(settings);
+    delete_fluid_synth(attacks.synth);
+    delete_fluid_settings(dry);
     return ok;
 }
