@@ -37,8 +37,7 @@ std::string row_text(const table_row &row, size_t index)
                        std::to_string(e.note) + ", " + std::to_string(e.velocity) + "},";
     if (note_event_is_end(e))
         return text + "  // end record\n";
-    return text + "  // " + std::to_string(index) + ": " + score_position_text(row.position) +
-           " (score line " + std::to_string(row.line) + ")\n";
+    return text + "  // " + std::to_string(index) + ": " + score_position_text(row.position) + "\n";
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ TEST(ScoreTables, SourceHoldsTheRowsAndTheirCompileTimeCheck)
     std::string source = tables_source(parse("part p table=piano:0\n3+56 C4 80\n"), error);
     EXPECT_NE(source.find("#include \"scene/note_tables.h\"\n"), std::string::npos);
     EXPECT_NE(source.find("extern constexpr note_event note_table_piano[] = {\n"
-                          "    {1.0f, 0, 60, 80},  // 0: bar 1, beat 3+56 (score line 2)\n"
+                          "    {1.0f, 0, 60, 80},  // 0: bar 1, beat 3+56\n"
                           "    {-1.0f, -1, -1, -1},  // end record\n"
                           "};\n"),
               std::string::npos)
