@@ -200,6 +200,18 @@ TEST(NoteTables, EveryTimeLiesOnTheTempoGrid)
             EXPECT_NEAR(ticks, std::round(ticks), 0.01) << e.time;
         }
     }
+    // And the tempo functions put each position within a few float32 steps
+    // of its row's time.
+    for (const table_facts &f : facts) {
+        SCOPED_TRACE(f.name);
+        for (const note_event &e : events_of(f.table)) {
+            double beats = std::round((double)e.time * 1016.0 * 1000.0) / 1000.0 / 480.0;
+            double bar = std::floor(beats / 4.0);
+            float seconds = beat_to_seconds((float)(bar + 1.0), (float)(beats - 4.0 * bar + 1.0));
+            float step = std::nextafter(e.time, 1000.0f) - e.time;
+            EXPECT_LE(std::fabs(seconds - e.time), 4.0f * step) << e.time;
+        }
+    }
     // The first drum note is the start of bar 35 as the tempo functions
     // compute it, and shares its time with the piano's last pair.
     EXPECT_EQ(bits(note_table_drums[0].time), bits(beat_to_seconds(35, 1)));
