@@ -32,7 +32,8 @@ int32_t truncate(float x)
 int32_t bar_of(float t)
 {
     float x = beats_per_second * t;
-    return truncate(x * 0.25f) + 1;
+    int32_t whole_bars = truncate(x * 0.25f);
+    return whole_bars == INT32_MAX ? INT32_MAX : whole_bars + 1;  // saturated, never wrapped
 }
 
 int32_t beat_of(float t)
