@@ -1,17 +1,22 @@
-// contactsheet: renders the 20 compiled-in meshes, lit with the normals the
-// program generates, into one PNG for review. The first four rows hold the
-// meshes in catalogue order, five to a row, each in its scene colour on the
-// scene's sky colour; the last row shows them assembled as the scene draws
-// them: a figure at rest and pushed out on the beat, seen from the front and
-// the back, and a jumper.
+// contactsheet: review pictures of the compiled-in meshes.
 //
-//   contactsheet OUT.png [TILE_PIXELS]
+//   contactsheet OUT.png [TILE_PIXELS]   the 20 meshes, lit with the normals the
+//                                        program generates: four rows in
+//                                        catalogue order, five to a row, each in
+//                                        its scene colour on the scene's sky
+//                                        colour; a last row shows them
+//                                        assembled (a figure at rest and pushed
+//                                        out on the beat, front and back, and a
+//                                        jumper)
+//   contactsheet --views OUT.png         the scene as the camera's keys see it
+//   contactsheet --map OUT.png           the scene from straight above
 //
 // Needs a display (run it under Xvfb on a headless machine). Review tool only:
 // nothing in the program reads its output.
 //
-// Depends on: the mesh module, SDL 1.2, OpenGL, GLU, pnglite.
-#include "mesh.h"
+// Depends on: the mesh module, the mesh generator's world, SDL 1.2, OpenGL,
+// GLU, pnglite.
+#include "sheet.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -22,16 +27,87 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
+#include <cstring>
 
-namespace {
-
-struct colour {
-    unsigned char r, g, b;
-};
 const colour white = {255, 255, 255}, pink = {254, 186, 223}, trim = {68, 52, 41}, shell = {174, 75, 10},
              ochre = {195, 124, 21}, stone = {244, 217, 144}, ground = {185, 165, 96}, key_black = {102, 102, 102},
              ball = {255, 64, 64}, grey = {200, 200, 200};
+
+int open_window(int width, int height)
+{
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        fprintf(stderr, "contactsheet: %s\n", SDL_GetError());
+        return -1;
+    }
+    atexit(SDL_Quit);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    if (!SDL_SetVideoMode(width, height, 0, SDL_OPENGL)) {
+        fprintf(stderr, "contactsheet: %s\n", SDL_GetError());
+        return -1;
+    }
+    return 0;
+}
+
+void compute_all_normals()
+{
+    mesh *all[20] = {&mesh_figure_pulse_left, &mesh_black_key_a,   &mesh_drum,         &mesh_white_key_c,
+                     &mesh_figure_trim,       &mesh_scenery_main,  &mesh_cymbal,       &mesh_unused,
+                     &mesh_jumper_pink,       &mesh_scenery_tall,  &mesh_jumper_white, &mesh_figure_pulse_centre,
+                     &mesh_figure_shell,      &mesh_scenery_high,  &mesh_note_ball,    &mesh_figure_pulse_right,
+                     &mesh_white_key_b,       &mesh_scenery_ground, &mesh_white_key_a,  &mesh_black_key_b};
+    for (mesh *m : all)
+        mesh_compute_normals(m);
+}
+
+void set_lighting()
+{
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_NORMALIZE);
+    glEnable(GL_COLOR_MATERIAL);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+    float ambient[4] = {0.35f, 0.35f, 0.35f, 1}, diffuse[4] = {0.75f, 0.75f, 0.75f, 1};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+}
+
+void set_light_direction(float x, float y, float z)
+{
+    float direction[4] = {x, y, z, 0};
+    glLightfv(GL_LIGHT0, GL_POSITION, direction);
+}
+
+void set_colour(colour c) { glColor4ub(c.r, c.g, c.b, 255); }
+
+void copy_into_sheet(std::vector<unsigned char> &sheet, int sheet_width, int col, int row, int width, int height)
+{
+    std::vector<unsigned char> pixels(size_t(width) * size_t(height) * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    for (int y = 0; y < height; y++) {
+        // GL rows run bottom-up, PNG rows top-down.
+        const unsigned char *from = &pixels[size_t(height - 1 - y) * size_t(width) * 3];
+        unsigned char *to = &sheet[(size_t(row * height + y) * size_t(sheet_width) + size_t(col * width)) * 3];
+        std::copy(from, from + width * 3, to);
+    }
+}
+
+int write_png(const char *path, std::vector<unsigned char> &rgb, int width, int height)
+{
+    png_init(nullptr, nullptr);
+    png_t png;
+    if (png_open_file_write(&png, path) != PNG_NO_ERROR)
+        return -1;
+    int result = png_set_data(&png, unsigned(width), unsigned(height), 8, PNG_TRUECOLOR, rgb.data());
+    png_close_file(&png);
+    return result == PNG_NO_ERROR ? 0 : -1;
+}
+
+namespace {
 
 struct member {
     mesh *m;
@@ -109,9 +185,7 @@ void draw_tile(const tile &t, int size)
     double ex = centre.x + distance * std::cos(pitch) * std::sin(yaw);
     double ey = centre.y + distance * std::sin(pitch);
     double ez = centre.z + distance * std::cos(pitch) * std::cos(yaw);
-    // The light comes over the viewer's left shoulder.
-    float light[4] = {-0.5f, 0.8f, 0.6f, 0};
-    glLightfv(GL_LIGHT0, GL_POSITION, light);
+    set_light_direction(-0.5f, 0.8f, 0.6f);  // over the viewer's left shoulder
     gluLookAt(ex, ey, ez, centre.x, centre.y, centre.z, 0, 1, 0);
     for (const member &m : t.members) {
         glPushMatrix();
@@ -119,93 +193,50 @@ void draw_tile(const tile &t, int size)
             glTranslatef(0, 0, 5);
             glScalef(1, 1, 1.75f);
         }
-        glColor4ub(m.c.r, m.c.g, m.c.b, 255);
+        set_colour(m.c);
         mesh_draw(m.m);
         glPopMatrix();
     }
 }
 
-void set_lighting()
-{
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_NORMALIZE);
-    glEnable(GL_COLOR_MATERIAL);
-    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
-    float ambient[4] = {0.35f, 0.35f, 0.35f, 1}, diffuse[4] = {0.75f, 0.75f, 0.75f, 1};
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
-}
-
-int write_png(const char *path, std::vector<unsigned char> &rgb, int width, int height)
-{
-    png_init(nullptr, nullptr);
-    png_t png;
-    if (png_open_file_write(&png, path) != PNG_NO_ERROR)
-        return -1;
-    int result = png_set_data(&png, unsigned(width), unsigned(height), 8, PNG_TRUECOLOR, rgb.data());
-    png_close_file(&png);
-    return result == PNG_NO_ERROR ? 0 : -1;
-}
-
-mesh *const all_meshes[20] = {
-    &mesh_figure_pulse_left, &mesh_black_key_a,   &mesh_drum,         &mesh_white_key_c,
-    &mesh_figure_trim,       &mesh_scenery_main,  &mesh_cymbal,       &mesh_unused,
-    &mesh_jumper_pink,       &mesh_scenery_tall,  &mesh_jumper_white, &mesh_figure_pulse_centre,
-    &mesh_figure_shell,      &mesh_scenery_high,  &mesh_note_ball,    &mesh_figure_pulse_right,
-    &mesh_white_key_b,       &mesh_scenery_ground, &mesh_white_key_a,  &mesh_black_key_b,
-};
-
 }  // namespace
 
-int main(int argc, char **argv)
+int render_meshes(const char *path, int size)
 {
-    if (argc < 2) {
-        fprintf(stderr, "usage: contactsheet OUT.png [TILE_PIXELS]\n");
-        return 2;
-    }
-    int size = argc > 2 ? atoi(argv[2]) : 320;
-    if (size < 16 || size > 2048) {
-        fprintf(stderr, "contactsheet: tile size %d out of 16..2048\n", size);
-        return 2;
-    }
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        fprintf(stderr, "contactsheet: %s\n", SDL_GetError());
+    if (open_window(size, size) != 0)
         return 1;
-    }
-    atexit(SDL_Quit);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    if (!SDL_SetVideoMode(size, size, 0, SDL_OPENGL)) {
-        fprintf(stderr, "contactsheet: %s\n", SDL_GetError());
-        return 1;
-    }
-    for (mesh *m : all_meshes)
-        mesh_compute_normals(m);
+    compute_all_normals();
     set_lighting();
     std::vector<tile> tiles = sheet_tiles();
     const int columns = 5, rows = int(tiles.size() + columns - 1) / columns;
     int width = size * columns, height = size * rows;
     std::vector<unsigned char> sheet(size_t(width) * size_t(height) * 3, 255);
-    std::vector<unsigned char> pixels(size_t(size) * size_t(size) * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
     for (size_t i = 0; i < tiles.size(); i++) {
         draw_tile(tiles[i], size);
-        glReadPixels(0, 0, size, size, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-        int col = int(i) % columns, row = int(i) / columns;
-        for (int y = 0; y < size; y++) {
-            // GL rows run bottom-up, PNG rows top-down.
-            const unsigned char *from = &pixels[size_t(size - 1 - y) * size_t(size) * 3];
-            unsigned char *to = &sheet[(size_t(row * size + y) * size_t(width) + size_t(col * size)) * 3];
-            std::copy(from, from + size * 3, to);
+        copy_into_sheet(sheet, width, int(i) % columns, int(i) / columns, size, size);
+    }
+    return write_png(path, sheet, width, height);
+}
+
+int main(int argc, char **argv)
+{
+    int result;
+    if (argc == 3 && strcmp(argv[1], "--views") == 0) {
+        result = render_views(argv[2]);
+    } else if (argc == 3 && strcmp(argv[1], "--map") == 0) {
+        result = render_map(argv[2]);
+    } else if (argc == 2 || argc == 3) {
+        int size = argc > 2 ? atoi(argv[2]) : 320;
+        if (size < 16 || size > 2048) {
+            fprintf(stderr, "contactsheet: tile size %d out of 16..2048\n", size);
+            return 2;
         }
+        result = render_meshes(argv[1], size);
+    } else {
+        fprintf(stderr, "usage: contactsheet OUT.png [TILE_PIXELS] | contactsheet --views|--map OUT.png\n");
+        return 2;
     }
-    if (write_png(argv[1], sheet, width, height) != 0) {
-        fprintf(stderr, "contactsheet: cannot write %s\n", argv[1]);
-        return 1;
-    }
-    return 0;
+    if (result != 0)
+        fprintf(stderr, "contactsheet: could not make %s\n", argv[argc - 1]);
+    return result ? 1 : 0;
 }

@@ -116,10 +116,5 @@ finished_mesh make_scenery_tall()
     for (auto [x, z] : {std::pair{88.2, -19.5}, {95.0, -19.5}, {88.2, 13.5}, {95.0, 13.5}})
         add_pillar(m, x, z, pillars++ < 25 ? 24 : 23, 9.0);
     require_clear_of_scene(m, "fortress");
-    for (dvec &p : m.positions)
-        p = p * 20;
-    mesh_target target = {3834, 7488, fortress_low * 20, fortress_high * 20, first * 20};
-    fit_extents(m, target.low, target.high, 1e-6);
-    make_first(m, nearest_vertex(m, first * 20, 0), first * 20, 1e-3);
-    return finish_mesh("scenery_tall", m, target, rounding::significant);
+    return finish_scenery("scenery_tall", m, 3834, 7488, fortress_low, fortress_high, first, 0);
 }

@@ -15,6 +15,7 @@
 #include "world.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 
 namespace {
@@ -214,11 +215,74 @@ finished_mesh make_scenery_main()
         if (may_stand({x - 4.2, ground - 0.25, z - 4.2}, {x + 4.2, ground + 0.6, z + 4.2}, ground))
             r.prism(11, x, z, 4.0, ground - 0.25, ground + 0.45, 0);
     }
-    // The rest: broken columns, fallen drums and blocks strewn about.
+    // Ruined temples: columns round a rectangle, some whole, most broken,
+    // some fallen, with blocks and drums about them; then more rubble near
+    // them, leaving open land between the sites.
+    struct site {
+        double x, z, half_width, half_depth, yaw;
+    };
+    const site sites[] = {{-38, 6, 7, 4.5, 10},   {-36, 46, 6, 9, -15},  {46, 58, 8, 5, 5},   {38, -12, 6, 4, 30},
+                          {-14, -30, 7, 5, 20},   {56, -36, 5, 4, -10},  {-58, 38, 5, 7, 0},  {28, 30, 5, 4, 60},
+                          {-10, 62, 6, 4, -5},    {72, 44, 5, 6, 15}};
     std::vector<dvec> taken;
-    for (size_t i = 0; i < r.m.parts.size(); i++) {
-        const part &p = r.m.parts[i];
+    for (const part &p : r.m.parts)
         taken.push_back(r.m.positions[p.first_vertex]);
+    auto room_at = [&](double x, double z) {
+        for (dvec t : taken)
+            if (std::hypot(t.x - x, t.z - z) < 2.6)
+                return false;
+        return true;
+    };
+    // One piece of rubble at (x, z): a block, a fallen drum, or a broken or
+    // whole column, as far as the ten-sided prisms left allow.
+    auto rubble = [&](double x, double z, double kind) {
+        int left = 358 - r.prisms10;
+        if (!room_at(x, z))
+            return false;
+        bool built = false;
+        if (r.blocks < 26 && (kind < 0.15 || left == 0)) {
+            double g = ground_under(x, z, 2.0);
+            dvec low = {x - 1.6, g - 0.25, z - 1.0}, high = {x + 1.6, g + 1.1, z + 1.0};
+            if (may_stand({x - 2, low.y, z - 2}, {x + 2, high.y, z + 2}, g)) {
+                r.block(low, high, rnd.between(0, 180));
+                built = true;
+            }
+        } else if (left >= 1 && (kind < 0.45 || left == 1)) {
+            double g = ground_under(x, z, 2.0), radius = rnd.between(0.6, 1.0), len = rnd.between(1.0, 3.0);
+            if (may_stand({x - 2.2, g - 0.3, z - 2.2}, {x + 2.2, g + 2 * radius, z + 2.2}, g)) {
+                r.fallen_drum(x, z, radius, len, rnd.between(0, 180), g);
+                built = true;
+            }
+        } else if (left >= 3 && kind > 0.85) {
+            built = column(r, x, z, rnd.between(0.7, 1.0), rnd.between(6, 10), false, rnd, rnd.between(0, 36));
+        } else if (left >= 2) {
+            built = column(r, x, z, rnd.between(0.6, 1.0), rnd.between(0.8, 4.5), true, rnd, rnd.between(0, 36));
+        }
+        if (built)
+            taken.push_back({x, 0, z});
+        return built;
+    };
+    for (const site &s : sites) {
+        double a = radians(s.yaw);
+        dvec across = {std::cos(a), 0, -std::sin(a)}, along = {std::sin(a), 0, std::cos(a)};
+        int nx = int(s.half_width / 1.6), nz = int(s.half_depth / 1.6);
+        for (int i = -nx; i <= nx; i++)
+            for (int k = -nz; k <= nz; k++) {
+                if (std::abs(i) != nx && std::abs(k) != nz)
+                    continue;  // only round the edge
+                dvec p = dvec{s.x, 0, s.z} + across * (i * s.half_width / nx) + along * (k * s.half_depth / nz);
+                double fate = rnd.next();
+                int left = 358 - r.prisms10;
+                if (fate < 0.3 && left >= 3 && room_at(p.x, p.z)) {
+                    if (column(r, p.x, p.z, 0.8, rnd.between(6.5, 8.5), false, rnd, s.yaw))
+                        taken.push_back(p);
+                } else if (fate < 0.8 && left >= 2 && room_at(p.x, p.z)) {
+                    if (column(r, p.x, p.z, 0.8, rnd.between(0.6, 4), true, rnd, s.yaw))
+                        taken.push_back(p);
+                } else {
+                    rubble(p.x + rnd.between(-2.5, 2.5), p.z + rnd.between(-2.5, 2.5), rnd.between(0, 0.45));
+                }
+            }
     }
     int tries = 0;
     while (r.prisms10 < 358 || r.blocks < 26) {
@@ -227,44 +291,14 @@ finished_mesh make_scenery_main()
                     26 - r.blocks);
             exit(1);
         }
-        double x = rnd.between(low_corner.x + 4, high_corner.x - 4), z = rnd.between(low_corner.z + 4, high_corner.z - 4);
-        double kind = rnd.next();
-        bool near = false;
-        for (dvec t : taken)
-            near = near || std::hypot(t.x - x, t.z - z) < 4.2;
-        if (near)
-            continue;
-        int left = 358 - r.prisms10;
-        if (r.blocks < 26 && (kind < 0.12 || left == 0)) {
-            double g = ground_under(x, z, 2.0), yaw = rnd.between(0, 180);
-            dvec low = {x - 1.6, g - 0.25, z - 1.0}, high = {x + 1.6, g + 1.1, z + 1.0};
-            if (!may_stand({x - 2, low.y, z - 2}, {x + 2, high.y, z + 2}, g))
-                continue;
-            r.block(low, high, yaw);
-        } else if (left >= 1 && (kind < 0.35 || left == 1)) {
-            double g = ground_under(x, z, 2.0), radius = rnd.between(0.6, 1.0), len = rnd.between(1.0, 3.0);
-            if (!may_stand({x - 2.2, g - 0.3, z - 2.2}, {x + 2.2, g + 2 * radius, z + 2.2}, g))
-                continue;
-            r.fallen_drum(x, z, radius, len, rnd.between(0, 180), g);
-        } else if (left >= 3 && kind > 0.8) {
-            if (!column(r, x, z, rnd.between(0.7, 1.1), rnd.between(5, 13), false, rnd, rnd.between(0, 36)))
-                continue;
-        } else if (left >= 2) {
-            if (!column(r, x, z, rnd.between(0.6, 1.1), rnd.between(0.8, 5), true, rnd, rnd.between(0, 36)))
-                continue;
-        } else {
-            continue;
-        }
-        taken.push_back({x, 0, z});
+        // Near a site, thinning out away from it.
+        const site &s = sites[size_t(rnd.next() * std::size(sites))];
+        double a = rnd.between(0, 2 * M_PI), d = 4 + 14 * rnd.next() * rnd.next();
+        rubble(s.x + d * std::cos(a), s.z + d * std::sin(a), rnd.next());
     }
     if (r.prisms11 != 10) {
         fprintf(stderr, "meshgen: ruins: %d eleven-sided prisms, 10 wanted\n", r.prisms11);
         exit(1);
     }
-    for (dvec &p : r.m.positions)
-        p = p * 20;
-    mesh_target target = {8004, 14432, low_corner * 20, high_corner * 20, first * 20};
-    fit_extents(r.m, target.low, target.high, 1e-6);
-    make_first(r.m, nearest_vertex(r.m, first * 20, 1), first * 20, 1e-3);
-    return finish_mesh("scenery_main", r.m, target, rounding::significant);
+    return finish_scenery("scenery_main", r.m, 8004, 14432, low_corner, high_corner, first, 1);
 }

@@ -88,10 +88,5 @@ finished_mesh make_scenery_high()
     add_stone(m, {11.5, 49.8, 45.0}, {13.0, 50.6, 46.6});
     add_stone(m, {50.5, 50.2, -30.0}, {51.8, 51.0, -28.6});
     require_clear_of_scene(m, "sky");
-    for (dvec &p : m.positions)
-        p = p * 20;
-    mesh_target target = {600, 1012, low_corner * 20, high_corner * 20, first * 20};
-    fit_extents(m, target.low, target.high, 1e-6);
-    make_first(m, nearest_vertex(m, first * 20, 0), first * 20, 1e-3);
-    return finish_mesh("scenery_high", m, target, rounding::significant);
+    return finish_scenery("scenery_high", m, 600, 1012, low_corner, high_corner, first, 0);
 }

@@ -5,16 +5,13 @@
 #include "world.h"
 
 #include "build.h"
+#include "finish.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
-
-struct camera_pose {
-    dvec position, direction;
-};
 
 // Camera keys 0 to 28 (key 24 is never used and stands as a zero pose).
 const camera_pose keys[29] = {
@@ -61,9 +58,6 @@ double view_depth(int key) { return key <= 3 ? 6 : 9; }
 // needs room there.
 double view_room(int key) { return key >= 25 ? 0 : 2.4; }
 
-const dvec piano_position = {65.787941, 10.138968, 9.614552};
-const double piano_yaw = 96.042786;
-
 }  // namespace
 
 const figure_place figure_places[9] = {
@@ -81,31 +75,50 @@ const figure_place figure_places[9] = {
 // The trim's lowest point, model y -33.25, at 0.05 world units per model unit.
 double figure_feet(const figure_place &f) { return f.position.y - 33.25 * 0.05 * f.scale; }
 
+const dvec piano_position = {65.787941, 10.138968, 9.614552};
+const double piano_yaw = 96.042786;
+
+const drum_place drum_places[7] = {
+    {{14.197161, 2.253962, -12.231346}, 0, 1, false, false}, {{15.916267, 2.832288, -12.022618}, 0, 1, false, false},
+    {{17.536066, 2.944023, -13.035689}, 0, 1, false, false}, {{17.65812, 1.636767, -14.319019}, 0, 1, false, false},
+    {{15.418541, 4.925963, -11.27203}, 0, 1, true, false},   {{18.512302, 4.77395, -12.949099}, 0, 1, true, false},
+    {{16.659061, 1.292287, -12.220177}, 45, 1.361814, false, true},
+};
+
+camera_pose camera_at(int key, double f)
+{
+    const camera_pose &from = keys[key];
+    camera_pose to = from;
+    switch (key) {
+    case 12: to = end_of_12; break;
+    case 21: to = end_of_21; break;
+    case 22: to = end_of_22; break;
+    case 23: to = end_of_23; break;
+    case 8: case 9: case 10: case 11: case 13: case 15: case 16: case 17: case 18: case 19: case 20: case 25:
+    case 26: case 27: to = keys[key + 1]; break;
+    default: return from;  // holds its pose
+    }
+    return {lerp(from.position, to.position, f), normalised(lerp(from.direction, to.direction, f))};
+}
+
 std::vector<keep_out_capsule> camera_keep_outs()
 {
     std::vector<keep_out_capsule> out;
     const double eye_room = 2.4;
-    auto look = [&](camera_pose p, int key) {
+    for (int key = 0; key <= 28; key++) {
+        if (key == 14 || key == 24 || key == 28)
+            continue;  // never current
+        // The show ends before key 27's move is done.
+        double until = key == 27 ? 0.81 : 1;
+        camera_pose start = camera_at(key, 0), end = camera_at(key, until);
+        out.push_back({start.position, end.position, eye_room});
         if (view_room(key) == 0)
-            return;
-        out.push_back({p.position, p.position + p.direction * view_depth(key), view_room(key)});
-    };
-    auto move = [&](camera_pose from, camera_pose to, int key) {
-        out.push_back({from.position, to.position, eye_room});
+            continue;
         for (int step = 0; step <= 8; step++) {
-            double f = step / 8.0;
-            look({lerp(from.position, to.position, f), normalised(lerp(from.direction, to.direction, f))}, key);
+            camera_pose p = camera_at(key, until * step / 8);
+            out.push_back({p.position, p.position + p.direction * view_depth(key), view_room(key)});
         }
-    };
-    for (int k = 0; k <= 7; k++)
-        look(keys[k], k);
-    for (int k : {8, 9, 10, 11, 13, 15, 16, 17, 18, 19, 20, 25, 26})
-        move(keys[k], keys[k + 1], k);
-    move(keys[27], keys[28], 27);  // the show ends before this move is done
-    move(keys[12], end_of_12, 12);
-    move(keys[21], end_of_21, 21);
-    move(keys[22], end_of_22, 22);
-    move(keys[23], end_of_23, 23);
+    }
     return out;
 }
 
@@ -257,4 +270,15 @@ void require_clear_of_scene(const model &m, const char *what)
             exit(1);
         }
     }
+}
+
+finished_mesh finish_scenery(const char *name, model &m, uint32_t vertices, uint32_t triangles, dvec low, dvec high,
+                             dvec first, int first_part)
+{
+    for (dvec &p : m.positions)
+        p = p * 20;
+    mesh_target target = {vertices, triangles, low * 20, high * 20, first * 20};
+    fit_extents(m, target.low, target.high, 1e-6);
+    make_first(m, nearest_vertex(m, target.first, first_part), target.first, 1e-3);
+    return finish_mesh(name, m, target, rounding::significant);
 }

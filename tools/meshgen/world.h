@@ -32,6 +32,24 @@ std::vector<keep_out_box> object_keep_outs();
 // Whether the box low..high (world units) is clear of every keep-out.
 bool clear_of_scene(dvec low, dvec high);
 
+// The camera: eye position and view direction.
+struct camera_pose {
+    dvec position, direction;
+};
+// The camera of key k (0 to 28) a fraction f of the way through its move;
+// keys that hold their pose ignore f.
+camera_pose camera_at(int key, double f);
+
+// The piano group's place, and the drum kit's pieces.
+extern const dvec piano_position;
+extern const double piano_yaw;
+struct drum_place {
+    dvec position;
+    double yaw, scale;
+    bool cymbal, on_its_side;
+};
+extern const drum_place drum_places[7];
+
 // The figures' places: position, yaw (degrees), scale, as the scene stands them.
 struct figure_place {
     dvec position;
@@ -50,3 +68,11 @@ extern const dvec fortress_low, fortress_high;
 
 // Stops the tool unless every part of m (world units) is clear of the scene.
 void require_clear_of_scene(const model &m, const char *what);
+
+// Finishes a scenery mesh modelled in world units: scales it to 20 units per
+// world unit, fits it to its extents (given in world units), makes its vertex
+// nearest `first` in part `first_part` the first vertex, and rounds and
+// checks it.
+struct finished_mesh;
+finished_mesh finish_scenery(const char *name, model &m, uint32_t vertices, uint32_t triangles, dvec low,
+                             dvec high, dvec first, int first_part);
