@@ -8,8 +8,8 @@
 // distance to what occludes: something far in front of the pixel does not
 // touch it and casts no halo on it.
 //
-// Three pairs of taps per pixel, turned and spaced by the pixel's place in a
-// 3 x 3 pattern, so that each 3 x 3 block of pixels holds 27 directions and
+// Two pairs of taps per pixel, turned and spaced by the pixel's place in a
+// 3 x 3 pattern, so that each 3 x 3 block of pixels holds 18 directions and
 // distances; the blur averages such a block, which leaves neither the pattern
 // nor noise behind. Output: the openness (1 open, 0 fully occluded) in red,
 // alpha 1.
@@ -26,7 +26,10 @@ const float FAR = 1000.0;
 const float FOCAL = 1.1917536;   // 1 / tan(40 degrees): the scene's 80-degree field of view
 const float RADIUS = 1.0;        // world units around the pixel that can occlude it
 const float MAX_PIXELS = 40.0;   // close up the radius shrinks rather than the taps scatter
-const float STRENGTH = 3.0;
+const float STRENGTH = 3.5;
+// Depth lacking in proportion to the reach below this counts as flat: the
+// shallow folds between the ground's facets are no creases.
+const float FOLD = 0.2;
 
 // Reciprocal of the view depth at a point of the window.
 float inverse_depth(vec2 at)
@@ -51,7 +54,7 @@ float pair_occlusion(vec2 offset, float z0, float world)
     zb = max(zb, z0 - reach);
     // Depth the pixel lies behind the line through both taps.
     float lack = z0 - 2.0 * za * zb / (za + zb);
-    return clamp(lack / reach, 0.0, 1.0) * weight;
+    return clamp((lack / reach - FOLD) / (1.0 - FOLD), 0.0, 1.0) * weight;
 }
 
 void main()
@@ -67,21 +70,20 @@ void main()
     // distances.
     vec2 pixel = floor(uv / dUV.xy);
     float cell = mod(pixel.x, 3.0) + 3.0 * mod(pixel.y, 3.0);
-    float angle = cell * (1.0471976 / 9.0);
+    float angle = cell * (1.5707963 / 9.0);
     float spread = fract(cell * 0.618034 + 0.1);
 
     float world = z0 / (FOCAL * 0.5 * ScreenRes.y);
     float radius = min(RADIUS / world, MAX_PIXELS);
 
-    // Three directions 60 degrees apart: one turn computed, the rest rotated.
+    // Two directions at right angles.
     vec2 direction = vec2(cos(angle), sin(angle));
-    const mat2 turn = mat2(0.5, 0.8660254, -0.8660254, 0.5);
     float occlusion = 0.0;
-    for (int i = 0; i < 3; i++) {
-        float share = (float(i) + spread) / 3.0;  // of the radius, in (0, 1)
+    for (int i = 0; i < 2; i++) {
+        float share = (float(i) + spread) / 2.0;  // of the radius, in (0, 1)
         occlusion += pair_occlusion(direction * max(radius * share, 1.0), z0, world);
-        direction = turn * direction;
+        direction = vec2(-direction.y, direction.x);
     }
-    float open = clamp(1.0 - STRENGTH * occlusion / 3.0, 0.0, 1.0);
+    float open = clamp(1.0 - STRENGTH * occlusion / 2.0, 0.0, 1.0);
     gl_FragColor = vec4(open, open, open, 1.0);
 }

@@ -17,41 +17,27 @@ const float FAR = 1000.0;
 // lies on another surface and counts for nothing.
 const float TOLERANCE = 0.05;
 
-// Reciprocal of the view depth: an affine function of the window depth, and
-// of the screen position across any flat surface.
-float inverse_depth(vec2 at)
-{
-    float d = texture2D(depthTex, at).a;
-    return (FAR - d * (FAR - NEAR)) / (NEAR * FAR);
-}
-
-// How much a neighbour at offset (in pixels) counts: 1 on the pixel's own
-// surface, falling to 0 at TOLERANCE of its depth away.
-float edge_weight(vec2 offset, float i0, float scale)
-{
-    return max(0.0, 1.0 - abs(inverse_depth(uv + offset * dUV.xy) - i0) * scale);
-}
-
+float depth_at(vec2 offset) { return texture2D(depthTex, uv + offset * dUV.xy).a; }
 float open_at(vec2 offset) { return texture2D(aoTex, uv + offset * dUV.xy).r; }
 
 void main()
 {
-    float i0 = inverse_depth(uv);
-    // Relative differences of depth and of its reciprocal agree for small ones.
-    float scale = 1.0 / (TOLERANCE * i0);
-    // The four side neighbours are weighed by their depth; a corner counts as
+    // The reciprocal of the view depth is affine in the window depth d, so a
+    // relative difference of view depth is a difference of d times this.
+    float d0 = depth_at(vec2(0.0, 0.0));
+    float scale = (FAR - NEAR) / ((FAR - d0 * (FAR - NEAR)) * TOLERANCE);
+    // Left, right, below, above: weighed by their depth; a corner counts as
     // on the pixel's surface as far as both sides next to it are.
-    float left = edge_weight(vec2(-1.0, 0.0), i0, scale);
-    float right = edge_weight(vec2(1.0, 0.0), i0, scale);
-    float down = edge_weight(vec2(0.0, -1.0), i0, scale);
-    float up = edge_weight(vec2(0.0, 1.0), i0, scale);
-    float sum = open_at(vec2(0.0, 0.0))
-              + left * open_at(vec2(-1.0, 0.0)) + right * open_at(vec2(1.0, 0.0))
-              + down * open_at(vec2(0.0, -1.0)) + up * open_at(vec2(0.0, 1.0))
-              + min(left, down) * open_at(vec2(-1.0, -1.0)) + min(right, down) * open_at(vec2(1.0, -1.0))
-              + min(left, up) * open_at(vec2(-1.0, 1.0)) + min(right, up) * open_at(vec2(1.0, 1.0));
-    float weights = 1.0 + left + right + down + up
-                  + min(left, down) + min(right, down) + min(left, up) + min(right, up);
+    vec4 sides = vec4(depth_at(vec2(-1.0, 0.0)), depth_at(vec2(1.0, 0.0)),
+                      depth_at(vec2(0.0, -1.0)), depth_at(vec2(0.0, 1.0)));
+    vec4 side_weights = max(1.0 - abs(sides - d0) * scale, 0.0);
+    vec4 corner_weights = min(side_weights.xyxy, side_weights.zzww);
+    vec4 side_open = vec4(open_at(vec2(-1.0, 0.0)), open_at(vec2(1.0, 0.0)),
+                          open_at(vec2(0.0, -1.0)), open_at(vec2(0.0, 1.0)));
+    vec4 corner_open = vec4(open_at(vec2(-1.0, -1.0)), open_at(vec2(1.0, -1.0)),
+                            open_at(vec2(-1.0, 1.0)), open_at(vec2(1.0, 1.0)));
+    float sum = open_at(vec2(0.0, 0.0)) + dot(side_weights, side_open) + dot(corner_weights, corner_open);
+    float weights = 1.0 + dot(side_weights + corner_weights, vec4(1.0));
     vec3 colour = texture2D(srcTex, uv).rgb;
     gl_FragColor = vec4(colour * (sum / weights), 1.0);
 }

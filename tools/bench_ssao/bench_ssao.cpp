@@ -3,6 +3,9 @@
 // pass with shaders that only pass their inputs through does the copies and
 // draws the two quads just the same.
 //
+// Wall time depends on how many cores the renderer finds free; the CPU column
+// (all of the process's threads) is the work itself, steadier on a busy machine.
+//
 // The frame under the pass is a stand-in scene (a floor, a wall, boxes and
 // balls resting on the floor) with creases and contact points everywhere, as
 // the show has them. Needs DISPLAY; reads the shaders from data/.
@@ -101,7 +104,7 @@ static void BM_post_process(benchmark::State &state)
     ssao_load_shaders();
     run_pass(state);
 }
-BENCHMARK(BM_post_process)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_post_process)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->MinTime(2.0);
 
 // The same pass with shaders that read one texel of each input.
 static void BM_post_process_pass_through(benchmark::State &state)
@@ -133,7 +136,7 @@ static void BM_post_process_pass_through(benchmark::State &state)
         fprintf(stderr, "could not remove %s\n", directory);
     run_pass(state);
 }
-BENCHMARK(BM_post_process_pass_through)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_post_process_pass_through)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->MinTime(2.0);
 
 int main(int argc, char **argv)
 {
