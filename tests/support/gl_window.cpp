@@ -4,12 +4,30 @@
 
 #include <GL/glext.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+
+// The GL driver leaks a few blocks, and it is unloaded when SDL closes the
+// display at exit, before LeakSanitizer looks: its frames would then have no
+// module name to match the suppressions. Marking it never-to-be-unloaded
+// keeps them named.
+static int keep_loaded(struct dl_phdr_info *info, size_t, void *)
+{
+    if (info->dlpi_name && strstr(info->dlpi_name, "_dri.so"))
+        dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+
 int gl_window_open()
 {
     static bool opened = false;
     static int result = 0;
-    if (!opened)
+    if (!opened) {
         result = gfx_open();
+        dl_iterate_phdr(keep_loaded, nullptr);
+    }
     opened = true;
     return result;
 }
