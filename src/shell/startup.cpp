@@ -37,36 +37,43 @@ static void black_pause()
     sleep_ms(500);
 }
 
-int shell_main(int argc, char **argv)
+int shell_start(int argc, char **argv, shell_options *options)
 {
     log_add_stdout_sink();
 
-    shell_options options = options_defaults();
-    if (options_parse(argc, argv, &options, snd_set_avsync, stdout) != 0)
-        return -1;
-    if (options_check_window(&options, stdout) != 0)
-        return -1;
-    options_apply(&options);
+    *options = options_defaults();
+    if (options_parse(argc, argv, options, snd_set_avsync, stdout) != 0)
+        return SHELL_FAILED;
+    if (options_check_window(options, stdout) != 0)
+        return SHELL_FAILED;
+    options_apply(options);
     aspect_ratio = (float)screen_width / (float)screen_height;
 
     if (gfx_open() != 0)
-        return -1;
+        return SHELL_FAILED;
     scene_load_resources();
     snd_load("data/music.wv");
     snd_init();
 
     if (skip_avsync_mode == 0) {
-        if (avsync_screen() == 0) {
-            snd_shutdown();
-            return 0;
-        }
+        if (avsync_screen() == 0)
+            return SHELL_QUIT;
         black_pause();
     }
 
     snd_start();
     demo_time = 0.0f;
-    frame_loop(options.scene_only);
+    return SHELL_READY;
+}
 
+int shell_main(int argc, char **argv)
+{
+    shell_options options;
+    int started = shell_start(argc, argv, &options);
+    if (started == SHELL_FAILED)
+        return -1;
+    if (started == SHELL_READY)
+        frame_loop(options.scene_only);
     snd_shutdown();
     return 0;
 }
