@@ -4,9 +4,10 @@
 // so for a pair of taps mirrored about the pixel it averages to the pixel's
 // own: flat ground and walls, however tilted, receive nothing. Where the pixel
 // lies behind the line through such a pair, in a crease or where something
-// stands on it, the depth it lacks is its occlusion, weighted down with the
-// distance to what occludes: something far in front of the pixel does not
-// touch it and casts no halo on it.
+// stands on it, the depth it lacks is its occlusion. The occlusion fades with
+// the distance to what occludes, the tap that stands out of the pixel's own
+// surface: something far in front of the pixel does not touch it and casts
+// no halo on it.
 //
 // Two pairs of taps per pixel, turned and spaced by the pixel's place in a
 // 3 x 3 pattern, so that each 3 x 3 block of pixels holds 18 directions and
@@ -39,19 +40,23 @@ float inverse_depth(vec2 at)
 }
 
 // One mirrored pair at offset (pixels) from the pixel at depth z0, where one
-// pixel spans world units. Its weight falls with the distance to the nearer
-// tap and is gone at RADIUS: far taps fade out smoothly, and what stands
-// well in front of the pixel casts nothing on it.
-float pair_occlusion(vec2 offset, float z0, float world)
+// pixel spans world units. slope is how the reciprocal depth of the pixel's
+// own surface changes per pixel: of the two taps, the one that stands out
+// further in front of that surface is what occludes, and its weight fades
+// with its distance from the pixel and is gone at RADIUS, so that what floats
+// well in front of the pixel casts no halo on it.
+float pair_occlusion(vec2 offset, float z0, float world, vec2 slope)
 {
     vec2 step = offset * ScreenInv.xy;
     float reach = length(offset) * world;
-    float za = 1.0 / inverse_depth(uv + step);
-    float zb = 1.0 / inverse_depth(uv - step);
-    float in_front = max(z0 - min(za, zb), 0.0);
-    float weight = clamp(1.0 - (reach * reach + in_front * in_front) / (RADIUS * RADIUS), 0.0, 1.0);
-    za = max(za, z0 - reach);
-    zb = max(zb, z0 - reach);
+    float ia = inverse_depth(uv + step);
+    float ib = inverse_depth(uv - step);
+    float rise = dot(slope, offset);
+    float occluder = (ia - rise) > (ib + rise) ? ia : ib;  // the further out of the surface
+    float gap = z0 - 1.0 / occluder;
+    float weight = clamp(1.0 - (reach * reach + gap * gap) / (RADIUS * RADIUS), 0.0, 1.0);
+    float za = max(1.0 / ia, z0 - reach);
+    float zb = max(1.0 / ib, z0 - reach);
     // Depth the pixel lies behind the line through both taps.
     float lack = z0 - 2.0 * za * zb / (za + zb);
     return clamp((lack / reach - FOLD) / (1.0 - FOLD), 0.0, 1.0) * weight;
@@ -59,12 +64,17 @@ float pair_occlusion(vec2 offset, float z0, float world)
 
 void main()
 {
-    float d0 = texture2D(depthTex, uv).a;
-    if (d0 >= 1.0) {
-        gl_FragColor = vec4(1.0, 1.0, 1.0, 1.0);  // nothing drawn here: open sky
+    // The pixel's surface, from its neighbours: the reciprocal depth is
+    // affine across a flat surface.
+    float i0 = inverse_depth(uv);
+    vec2 slope = vec2(dFdx(i0), dFdy(i0));
+    // Open sky, where nothing was drawn, and outlines, where the depth jumps
+    // and the pixel has no surface to speak of, stay open.
+    if (i0 < 1.001 / FAR || max(abs(slope.x), abs(slope.y)) > 0.05 * i0) {
+        gl_FragColor = vec4(1.0, 1.0, 1.0, 1.0);
         return;
     }
-    float z0 = NEAR * FAR / (FAR - d0 * (FAR - NEAR));
+    float z0 = 1.0 / i0;
 
     // The pixel's place in the 3 x 3 pattern turns its taps and sets their
     // distances.
@@ -81,7 +91,7 @@ void main()
     float occlusion = 0.0;
     for (int i = 0; i < 2; i++) {
         float share = (float(i) + spread) / 2.0;  // of the radius, in (0, 1)
-        occlusion += pair_occlusion(direction * max(radius * share, 1.0), z0, world);
+        occlusion += pair_occlusion(direction * max(radius * share, 1.0), z0, world, slope);
         direction = vec2(-direction.y, direction.x);
     }
     float open = clamp(1.0 - STRENGTH * occlusion / 2.0, 0.0, 1.0);
