@@ -13,15 +13,21 @@
 #include <pnglite.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 // The tracked heap holds blocks up to this size; a picture that needs more is
 // refused before anything is taken for it.
 static const uint64_t PICTURE_MAX_BYTES = 0x7FFFFFFF;
 
-static bool refuse(const char *message, const char *path)
+// The decoder unfilters every row its header promises from a buffer of its
+// own, also when the file holds fewer: zeroed memory makes such rows zeros
+// rather than leftover heap contents.
+static void *zeroed_alloc(size_t size) { return calloc(1, size); }
+
+static bool refuse(const char *reason, const char *path)
 {
-    log_printf("game/png", message, path);
+    log_printf("game/png", "%s. filename='%s'", reason, path);
     return false;
 }
 
@@ -30,21 +36,25 @@ static uint32_t bytes_per_pixel(const png_t &png)
     return png.color_type == PNG_TRUECOLOR_ALPHA ? 4 : 3;
 }
 
+static uint64_t picture_bytes(const png_t &png)
+{
+    return (uint64_t)png.width * png.height * bytes_per_pixel(png);
+}
+
 static bool format_supported(const png_t &png)
 {
     if (png.depth != 8)
         return false;
     if (png.color_type != PNG_TRUECOLOR_ALPHA && png.color_type != PNG_TRUECOLOR)
         return false;
-    uint64_t bytes = (uint64_t)png.width * png.height * bytes_per_pixel(png);
-    return bytes <= PICTURE_MAX_BYTES;
+    return picture_bytes(png) <= PICTURE_MAX_BYTES;
 }
 
-// Decodes the opened picture into a zeroed block, so rows that a short file
-// lacks come out transparent black rather than as leftover heap contents.
+// Decodes the opened picture into a zeroed block: rows that a short file
+// lacks come out transparent black.
 static unsigned char *decode_pixels(png_t *png)
 {
-    uint32_t size = png->width * png->height * bytes_per_pixel(*png);
+    uint32_t size = (uint32_t)picture_bytes(*png);  // checked to fit a block
     unsigned char *pixels = static_cast<unsigned char *>(tracked_alloc("src/sys", 142, size, 1));
     mem_zero(pixels, size);
     if (png_get_data(png, pixels) != PNG_NO_ERROR) {
@@ -56,7 +66,7 @@ static unsigned char *decode_pixels(png_t *png)
 
 bool gfx_load_png(gfx_image *image, const char *path)
 {
-    png_init(nullptr, nullptr);
+    png_init(zeroed_alloc, free);
     // The file is opened here rather than by the library, so that it is closed
     // on every path, also when the library refuses the signature or header.
     FILE *file = fopen(path, "rb");
@@ -65,16 +75,16 @@ bool gfx_load_png(gfx_image *image, const char *path)
     if (!file || png_open_read(&png, nullptr, file) != PNG_NO_ERROR) {
         if (file)
             fclose(file);
-        return refuse("failed to open file. filename='%s'", path);
+        return refuse("failed to open file", path);
     }
     if (!format_supported(png)) {
         fclose(file);
-        return refuse("invalid format. filename='%s'", path);
+        return refuse("invalid format", path);
     }
     unsigned char *pixels = decode_pixels(&png);
     fclose(file);
     if (!pixels)
-        return refuse("failed to decode file. filename='%s'", path);
+        return refuse("failed to decode file", path);
 
     image->width = png.width;
     image->height = png.height;

@@ -138,3 +138,65 @@ TEST(GfxOpen, DefaultOptionsGiveTheDefaultWindowAndState)
     EXPECT_EQ(f["active_texture"], std::to_string(GL_TEXTURE0));
     EXPECT_EQ(f["gl_error"], "0");
 }
+
+TEST(GfxOpen, MultisamplingAndFullscreenAreAskedForAsTheOptionsSay)
+{
+    window_options multisampled;
+    multisampled.fsaa = 4;
+    facts f = open_in_child(multisampled);
+    EXPECT_EQ(f["result"], "0");
+    EXPECT_EQ(f["multisample_buffers"], "1");
+    EXPECT_EQ(f["multisample_samples"], "4");
+
+    window_options full;
+    full.fullscreen = 7;  // any non-zero value
+    f = open_in_child(full);
+    EXPECT_EQ(f["result"], "0");
+    EXPECT_EQ(f["fullscreen"], "1");
+
+    // Swap control cannot be read back from SDL here; asking for it must not
+    // stop the window from opening.
+    window_options synced;
+    synced.vsync = 2;
+    synced.width = 320;
+    synced.height = 200;
+    f = open_in_child(synced);
+    EXPECT_EQ(f["result"], "0");
+    EXPECT_EQ(f["size"], "320x200");
+}
+
+TEST(GfxOpen, FailuresAreLoggedAndReturnedBeforeAnyGlCall)
+{
+    struct failure_case {
+        const char *what;
+        window_options options;
+        std::map<std::string, std::string> environment;
+        const char *result;
+        const char *log;
+    };
+    window_options too_many_samples;
+    too_many_samples.fsaa = 16;
+    const failure_case cases[] = {
+        {"no display", window_options(), {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", ":4095"}},
+         "-46", "[gfx]: unable to init SDL: No available video device;"},
+        {"no OpenGL", window_options(), {{"SDL_VIDEODRIVER", "dummy"}}, "-99",
+         "[gfx]: unable to set video mode: OpenGL not available;"},
+        {"no such visual", too_many_samples, {}, "-99",
+         "[gfx]: unable to set video mode: Couldn't find matching GLX visual;"},
+    };
+    for (const failure_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        facts f = open_in_child(c.options, c.environment);
+        EXPECT_EQ(f["exit"], "0");
+        EXPECT_EQ(f["result"], c.result);
+        EXPECT_EQ(f["log"], c.log);
+        EXPECT_EQ(f.count("size"), 0u) << "no window";
+    }
+}
+
+TEST(GfxOpen, RefusedModeLeavesMouseMotionIgnored)
+{
+    facts f = open_in_child(window_options(), {{"SDL_VIDEODRIVER", "dummy"}});
+    EXPECT_EQ(f["result"], "-99");
+    EXPECT_EQ(f["mouse_motion"], std::to_string(SDL_IGNORE));
+}

@@ -1,5 +1,7 @@
 # The same tests (but the end-to-end ones) with AddressSanitizer and
-# UndefinedBehaviorSanitizer; any report fails the run.
+# UndefinedBehaviorSanitizer; any report fails the run. The GL test window keeps
+# the driver loaded to the end, so leaks inside Mesa, X11 and SDL keep their
+# library names and scripts/lsan.supp can name them.
 (
   export ASAN_OPTIONS=detect_leaks=1
   export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0

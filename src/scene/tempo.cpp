@@ -14,17 +14,18 @@ const float seconds_per_beat = 0.47244096f;
 
 namespace {
 
-// float to int32 by truncation toward zero, defined for every input: values
-// beyond the int32 range saturate and NaN gives 0, where a plain cast would
-// be undefined.
+// float to int32 by truncation toward zero, defined for every input: NaN
+// gives 0, and beyond 2^30 beats (some 16 years) the count saturates, leaving
+// room for the bar's + 1, where a plain cast would be undefined.
 int32_t truncate(float x)
 {
+    const float limit = 1073741824.0f;  // 2^30
     if (!(x == x))
         return 0;
-    if (x >= 2147483648.0f)
-        return INT32_MAX;
-    if (x < -2147483648.0f)
-        return INT32_MIN;
+    if (x >= limit)
+        return (int32_t)limit;
+    if (x <= -limit)
+        return -(int32_t)limit;
     return (int32_t)x;
 }
 

@@ -1,4 +1,4 @@
-// Running a piece of a test in a child process, for what may happen only once
+// Running part of a test in a child process, for what may happen only once
 // per process (opening the window) or must not touch the test's own process
 // (a window that fails to open, changed environment variables).
 #pragma once

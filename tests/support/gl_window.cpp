@@ -3,13 +3,56 @@
 #include "sys.h"
 
 #include <GL/glext.h>
+#include <SDL/SDL.h>
+#include <SDL/SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdlib>
+#include <dlfcn.h>
+#include <link.h>
+
+// Windows of test binaries that run side by side overlap on the one screen;
+// with a backing store the X server keeps what each one drew, covered or not.
+static void keep_window_contents()
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) != 1)
+        return;
+    XSetWindowAttributes attributes;
+    attributes.backing_store = Always;
+    info.info.x11.lock_func();
+    XChangeWindowAttributes(info.info.x11.display, info.info.x11.window, CWBackingStore,
+                            &attributes);
+    XSync(info.info.x11.display, False);
+    info.info.x11.unlock_func();
+}
+
+// The GL driver is unloaded when SDL shuts down at exit, before the leak
+// checker runs; its own leaks would then show from an unknown module and
+// escape the driver suppressions. Every library loaded now stays loaded.
+static int pin_library(struct dl_phdr_info *info, size_t, void *)
+{
+    if (info->dlpi_name && info->dlpi_name[0])
+        dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
 
 int gl_window_open()
 {
     static bool opened = false;
     static int result = 0;
-    if (!opened)
+    if (!opened) {
+        // Mesa's shader cache hands back a cached shader without its info
+        // log, so warnings would show only on the first run on a machine.
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
         result = gfx_open();
+        if (result == 0) {
+            keep_window_contents();
+            dl_iterate_phdr(pin_library, nullptr);
+        }
+    }
     opened = true;
     return result;
 }
@@ -22,6 +65,7 @@ void GlTest::SetUp()
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, 0);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     gfx_reset_state();
     gfx_standard_2d();
     gl_take_error();
@@ -100,4 +144,46 @@ std::array<GLint, 4> gl_get_int4(GLenum name)
     GLint value[16] = {};
     glGetIntegerv(name, value);
     return {value[0], value[1], value[2], value[3]};
+}
+
+static uint8_t channel(unsigned long pixel, unsigned long mask)
+{
+    if (mask == 0)
+        return 0;
+    int shift = 0;
+    while (!((mask >> shift) & 1))
+        shift++;
+    unsigned long top = mask >> shift;
+    return (uint8_t)(((pixel & mask) >> shift) * 255 / top);
+}
+
+rgba8 gl_window_pixel(int x, int y)
+{
+    rgba8 shown = {0, 0, 0, 0};
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) != 1)
+        return shown;
+    info.info.x11.lock_func();
+    XSync(info.info.x11.gfxdisplay, False);
+    XImage *image =
+        XGetImage(info.info.x11.display, info.info.x11.window, x, y, 1, 1, AllPlanes, ZPixmap);
+    info.info.x11.unlock_func();
+    if (!image)
+        return shown;
+    unsigned long pixel = XGetPixel(image, 0, 0);
+    shown = {channel(pixel, image->red_mask), channel(pixel, image->green_mask),
+             channel(pixel, image->blue_mask), 255};
+    XDestroyImage(image);
+    return shown;
+}
+
+void gl_fill_rect(float x, float y, float w, float h)
+{
+    glBegin(GL_QUADS);
+    glVertex2f(x, y);
+    glVertex2f(x + w, y);
+    glVertex2f(x + w, y + h);
+    glVertex2f(x, y + h);
+    glEnd();
 }

@@ -62,7 +62,7 @@ static std::string scanlines(uint32_t width, uint32_t height, size_t pixel_bytes
     return out;
 }
 
-static std::string deflate(const std::string &raw)
+std::string png_zlib(const std::string &raw)
 {
     uLongf size = compressBound((uLong)raw.size());
     std::string out(size, '\0');
@@ -88,7 +88,7 @@ std::string png_encode(uint32_t width, uint32_t height, int depth, int color_typ
             palette += std::string(3, char(i));
         file += png_chunk("PLTE", palette);
     }
-    file += png_chunk("IDAT", deflate(scanlines(width, height, pixel_bytes, samples, interlaced)));
+    file += png_chunk("IDAT", png_zlib(scanlines(width, height, pixel_bytes, samples, interlaced)));
     return file + png_chunk("IEND", "");
 }
 

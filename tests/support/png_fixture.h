@@ -22,6 +22,9 @@ std::string png_chunk(const char *type, const std::string &data);
 std::string png_header_data(uint32_t width, uint32_t height, int depth, int color_type,
                             int interlace);
 
+// Raw bytes as one zlib stream, as image data chunks hold them.
+std::string png_zlib(const std::string &raw);
+
 // A whole PNG file. `samples` holds the rows top to bottom, each packed
 // (width x channels x depth / 8 bytes, 16-bit samples big-endian); depth must
 // be 8 or 16. Palette pictures get a 256-entry grey palette.
