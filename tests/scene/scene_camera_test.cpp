@@ -144,14 +144,30 @@ TEST(CameraPose, WarpedKeysMoveInSurgesOnTheBeat)
     float f = (p.position.x - from.position.x) / (to.position.x - from.position.x);
     EXPECT_NEAR(f, (1.0f + std::pow(0.5f, 2.5f)) / 4.0f, 1e-4f);
 
-    // Key 13 surges towards key 14's pose and arrives there just before key
-    // 15's cut.
-    camera_pose end = pose_at(below(39.685043f));
-    EXPECT_EQ(end.key, 13);
-    expect_near(end.position, camera_keys[14].position, 1e-3f);
-    camera_pose cut = pose_at(39.685043f);
-    EXPECT_EQ(cut.key, 15);
-    expect_same(cut.position, camera_keys[15].position);
+}
+
+TEST(CameraPose, CutsOntoTheNextShotsPose)
+{
+    // Key 13 surges towards key 14's pose and all but arrives before key
+    // 15 cuts in; key 23 all but reaches its own end pose before key 25.
+    struct {
+        float cut;
+        int before, after;
+        vec3 reached;
+    } cuts[] = {
+        {39.685043f, 13, 15, camera_keys[14].position},
+        {72.28347f, 23, 25, camera_keys[23].end_position},
+    };
+    for (auto c : cuts) {
+        SCOPED_TRACE(c.cut);
+        camera_pose end = pose_at(below(c.cut));
+        EXPECT_EQ(end.key, c.before);
+        expect_near(end.position, c.reached, 1e-3f);
+        camera_pose cut = pose_at(c.cut);
+        EXPECT_EQ(cut.key, c.after);
+        expect_same(cut.position, camera_keys[c.after].position);
+        expect_same(cut.direction, vec3_normalise(camera_keys[c.after].direction));
+    }
 }
 
 TEST(CameraPose, WholeShowGivesFiniteUnitDirections)
