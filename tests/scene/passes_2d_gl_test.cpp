@@ -1,6 +1,5 @@
 // The full-screen 2D passes that share the show's window: the hand-over to
 // the post-process, the paper overlay and the fade-in.
-#include "support/gl_driver.h"
 #include "support/gl_window.h"
 
 #include "scene/passes_2d.h"
@@ -17,12 +16,6 @@ namespace {
 
 class Passes2d : public GlTest {
 protected:
-    void SetUp() override
-    {
-        GlTest::SetUp();
-        gl_driver_pin();
-    }
-
     void TearDown() override
     {
         if (texture)

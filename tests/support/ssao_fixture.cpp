@@ -1,6 +1,5 @@
 #include "support/ssao_fixture.h"
 
-#include "support/gl_driver.h"
 #include "support/support.h"
 
 #include "ssao.h"
@@ -17,7 +16,6 @@ static int workdir_count = 0;
 void SsaoGl::SetUp()
 {
     GlTest::SetUp();
-    gl_driver_pin();
     char here[4096];
     ASSERT_NE(getcwd(here, sizeof here), nullptr);
     previous_directory = here;
