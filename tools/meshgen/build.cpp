@@ -439,11 +439,11 @@ void add_bevelled_box(model &m, dvec low, dvec high, double bevel, double yaw)
     static const int face_axis[8][3] = {{0, 2, 1}, {2, 0, 1}, {0, 2, 1}, {1, 2, 0},
                                         {0, 1, 2}, {1, 0, 2}, {1, 2, 0}, {1, 0, 2}};
     dvec centre = (low + high) * 0.5;
+    const double lo[3] = {low.x, low.y, low.z}, hi[3] = {high.x, high.y, high.z};
     points v;
     for (int c = 0; c < 8; c++)
         for (int k = 0; k < 3; k++) {
             double at[3];
-            const double lo[3] = {low.x, low.y, low.z}, hi[3] = {high.x, high.y, high.z};
             for (int axis = 0; axis < 3; axis++) {
                 double edge = corner_sides[c][axis] < 0 ? lo[axis] : hi[axis];
                 double inward = corner_sides[c][axis] < 0 ? bevel : -bevel;

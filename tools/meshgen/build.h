@@ -37,16 +37,18 @@ void end_open_part(part_builder &b, dvec inside);
 // quads (a[i], a[i+1], b[i+1], b[i]).
 void join_loops(part_builder &b, const loop &a, const loop &c);
 // Like join_loops for loops of different sizes, matched by the angle of each
-// vertex about `axis_origin` in the plane across `axis` (the y axis here).
+// vertex about the vertical line through `centre`.
 void stitch_loops(part_builder &b, const loop &a, const loop &c, dvec centre);
 // A flat polygon over the loop, wound the same way as the loop (ear clipping).
 void fill_polygon(part_builder &b, const loop &l);
 // A fan from `apex` to the loop, wound like the loop.
 void fill_fan(part_builder &b, const loop &l, uint32_t apex);
+// The loop the other way round, to cap a surface from its other side.
 loop reversed(const loop &l);
 
-// Closes the sweep of rings r[0] .. r[n-1] into one surface. Ends: a ring
-// with a flat cap, or a point (apex) closing the ring, or left open.
+// Joins the rings r[0] .. r[n-1] into one surface; each end ring is capped
+// flat or left open, or (sweep_to_apex) the last ring is closed by a fan to
+// an apex. The start cap faces away from the second ring.
 enum class sweep_end { open, flat };
 void sweep(part_builder &b, const std::vector<loop> &rings, sweep_end start, sweep_end end);
 void sweep_to_apex(part_builder &b, const std::vector<loop> &rings, sweep_end start, uint32_t apex);

@@ -68,9 +68,10 @@ points body_ring(double y)
 // The body's four corners, as ring positions: back-left, front-left,
 // front-right, back-right.
 const int corners[4] = {3, 9, 15, 21};
-dvec outward_at(int corner)
+// The horizontal outward direction at ring position i.
+dvec outward_at(int i)
 {
-    double a = radians(360.0 * corner / around);
+    double a = radians(360.0 * i / around);
     return normalised({-std::sin(a), 0, -std::cos(a)});
 }
 
