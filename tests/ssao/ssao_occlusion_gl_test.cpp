@@ -30,9 +30,14 @@ frame read_frame()
     return f;
 }
 
-// How much of a pixel's brightness the pass took away (0 none, 1 all).
+// How much of a pixel's brightness the pass took away (0 none, 1 all); a
+// pixel outside the window fails the test.
 double darkening(const frame &plain, const frame &shaded, int x, int y)
 {
+    if (x < 0 || x >= W || y < 0 || y >= H) {
+        ADD_FAILURE() << x << ", " << y << " lies outside the window";
+        return 1.0;
+    }
     const uint8_t *a = plain.at(x, y), *b = shaded.at(x, y);
     return 1.0 - (double)(b[0] + b[1] + b[2]) / (a[0] + a[1] + a[2]);
 }
@@ -66,7 +71,7 @@ TEST_F(SsaoOcclusionFrames, FlatGroundAndWallKeepTheirColours)
 {
     // The floor, seen at a slant, well away from everything standing on it;
     // the wall well above the floor.
-    const double points[][3] = {{2, 0, 6}, {-1, 0, 4}, {8, 0, 2}, {0, 14, -10}, {-20, 8, -10}};
+    const double points[][3] = {{2, 0, 6}, {-1, 0, 4}, {8, 0, 2}, {0, 10, -10}, {-20, 8, -10}};
     for (const auto &p : points) {
         int x, y;
         stand_in_scene_project(p[0], p[1], p[2], &x, &y);
