@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (and, with "test", those the
-# tests need too). Idempotent: installs only what is missing, and runs
-# apt-get only then. Must run as root on Debian 12.
+# tests need too; with "headless", the screenshot tool of scripts/headless.sh).
+# Idempotent: installs only what is missing, and runs apt-get only then. Must
+# run as root on Debian 12.
 set -euo pipefail
 
 build=(g++ cmake ninja-build pkg-config
@@ -11,9 +12,11 @@ build=(g++ cmake ninja-build pkg-config
        xvfb xauth)
 test=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
       xdotool imagemagick x11-apps wavpack)
+headless=(imagemagick)
 
 wanted=("${build[@]}")
 [ "${1:-}" = test ] && wanted+=("${test[@]}")
+[ "${1:-}" = headless ] && wanted+=("${headless[@]}")
 
 missing=()
 for package in "${wanted[@]}"; do

@@ -2,11 +2,13 @@
 # Xvfb with GLX on a free display and stops it when the calling script exits.
 # SDL 1.2 must never start without DISPLAY: it would fall back to a text-mode
 # driver that writes escape codes to standard output.
+# +bs lets a window ask the server to keep its contents while other windows
+# cover it: GL tests running side by side read back what they presented.
 if [ -z "${DISPLAY:-}" ]; then
   for n in $(seq 90 140); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
   done
-  Xvfb ":$n" -screen 0 1280x720x24 -noreset +extension GLX >/dev/null 2>&1 &
+  Xvfb ":$n" -screen 0 1280x720x24 -noreset +extension GLX +bs >/dev/null 2>&1 &
   TESMIRA_XVFB_PID=$!
   trap 'kill $TESMIRA_XVFB_PID 2>/dev/null || true' EXIT
   for _ in $(seq 100); do

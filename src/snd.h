@@ -5,23 +5,71 @@
 // the music flag and the delay.
 // Depends on: the base library (log, tracked heap, clock), SDL audio, WavPack.
 // Threads: snd_mix runs on SDL's audio thread; everything else on the main thread.
+// The audio thread shares three values with the main thread: the play
+// position, the callback stamp and the music flag, each an atomic.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <cstdio>
 
-// Decodes a WavPack file whole. Plain lines "wavpack done, %d samples\n",
-// "wavpack failure %s\n" or "failed to open %s\n"; a failure leaves silence.
-void snd_load(const char *path);
-// Opens the audio device (SDL already initialised by gfx_open); starts the beep loop.
-void snd_init();
-// Switches from the beep loop to the music at position 0.
+// ---- state ----------------------------------------------------------------
+
+enum { SND_OUTPUT_RATE = 48000, SND_BUFFER_FRAMES = 512, SND_BEEP_LENGTH = 48000 };
+
+// The music file's stream while snd_load runs, null otherwise.
+extern FILE *snd_music_file;
+// Frames of decoded music (the header's count); 0 until music is decoded.
+extern int64_t snd_sample_count;
+// The decoded music as 16-bit stereo frames, left then right, whatever the
+// file's channel count; null until music is decoded. Never released.
+extern int16_t *snd_music_samples;
+// The music file's rate in Hz (48000 until a file is decoded); read by the clock only.
+extern int32_t snd_sample_rate;
+// One second of calibration sound: a decaying tone over its first 0.1 s.
+extern int16_t snd_beep_tone[SND_BEEP_LENGTH];
+
+// Sound handed to SDL, counted in 16-bit values, two per frame (always even).
+// 64 bits wide, so no run is long enough to overflow it.
+extern std::atomic<int64_t> snd_play_position;
+// The clock's time at the end of the last callback (or the device start or music start).
+extern std::atomic<int64_t> snd_last_callback_us;
+// 0 while the beep loop plays, 1 once the music has started.
+extern std::atomic<uint8_t> snd_music_playing;
+// A/V delay in milliseconds, added to every clock reading. Main thread only.
+extern int32_t snd_avsync_ms;
+
+// The clock every stamp and reading comes from: clock_now_us unless a test
+// puts its own here. Set it only while no device is open.
+typedef int64_t (*snd_clock_fn)();
+extern snd_clock_fn snd_clock;
+
+// ---- decoding --------------------------------------------------------------
+
+// Decodes a WavPack file whole into snd_music_samples. Prints one plain line:
+// "wavpack done, %d samples\n", "wavpack failure %s\n" (the file is refused,
+// nothing changes) or "failed to open %s\n" (result -1). Otherwise 0.
+int32_t snd_load(const char *path);
+// The decoder's byte source: up to count bytes of snd_music_file, the number read.
+int32_t snd_read_bytes(void *buffer, int32_t count);
+
+// ---- output ----------------------------------------------------------------
+
+// Fills the beep table and opens the audio device (SDL already initialised),
+// which starts the beep loop. 0, or -1 when SDL refuses the device.
+int snd_init();
+// Switches from the beep loop to the music at its first frame.
 void snd_start();
-void snd_shutdown();
-// The audio callback: fills len bytes of 16-bit stereo.
+// The shutdown hook: does nothing (SDL closes the device at exit). Always 0.
+int snd_shutdown();
+// The audio callback: fills len / 4 whole 16-bit stereo frames.
 void snd_mix(void *userdata, uint8_t *stream, int len);
 
-// The demo clock in seconds: position + time since the last callback + delay.
+// ---- clock -----------------------------------------------------------------
+
+// The demo clock in seconds: play position + time since the last callback + delay.
 float snd_time();
+// Moves the play position to the frame at seconds, counted at 48000 frames a second.
 void snd_seek(float seconds);
 int32_t snd_get_avsync();
 // Stores the delay and logs "avsync set to %d" under the empty tag.

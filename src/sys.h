@@ -14,17 +14,55 @@ extern int32_t screen_fsaa;        // -fsaa: multisample count, 0 = off
 extern int32_t screen_fullscreen;  // -fs sets 1, -win sets 0
 extern int32_t screen_vsync;       // -v: non-zero asks for swap control
 
-// Initialises SDL audio and video, opens the window with its GL context and
-// sets the default GL state. 0 on success, non-zero (logged under "gfx") if not.
-int gfx_open();
-// White colour, alpha blending, texturing off, no program.
+// Results of gfx_init and gfx_open.
+enum {
+    GFX_OK = 0,
+    GFX_INIT_FAILED = -46,   // SDL_Init refused audio or video
+    GFX_MODE_FAILED = -99,   // SDL_SetVideoMode gave no surface
+};
+
+// What gfx_init asks of SDL for a set of window options: the video-mode flags
+// and the GL attributes. A pure function of its inputs.
+struct gfx_mode_request {
+    uint32_t video_flags;
+    int32_t multisample_buffers;  // always set, 0 when fsaa is 0
+    int32_t multisample_samples;
+    bool swap_control;            // set SDL_GL_SWAP_CONTROL to 1; else leave it
+};
+gfx_mode_request gfx_choose_mode(int32_t fullscreen, int32_t fsaa, int32_t vsync, bool blit_hw);
+
+// Initialises SDL audio and video (SDL_Quit runs at exit once this got that
+// far) and opens the window with its GL context. GFX_OK, or a failure code
+// after one "gfx" log line.
+int32_t gfx_init(int32_t width, int32_t height, int32_t fullscreen, int32_t fsaa, int32_t vsync);
+// gfx_init from the window options, then the default and the standard 2D
+// state with face culling off. A failure code is handed on before any GL call.
+int32_t gfx_open();
+// White colour, alpha blending, texturing off, no program. Nothing else.
 void gfx_reset_state();
+// Disables GL_TEXTURE_2D on the active texture unit.
 void gfx_texture_off();
+// Binds the texture to GL_TEXTURE_2D of the active unit and enables texturing.
 void gfx_bind_texture(int texture);
 // The standard 2D state: orthographic 0..width by height..0, near 1, far 10;
-// modelview translated by -5 on z; depth test off.
+// modelview translated by -5 on z and left current; depth test off.
 void gfx_standard_2d();
 // Swap buffers, flush, finish. Always 0.
-int gfx_swap();
-// A mipmapped texture from an 8-bit RGB or RGBA PNG, or 0 (logged under "game/png").
+int32_t gfx_swap();
+
+// A decoded picture: rows top to bottom, bytes_per_pixel 3 (RGB) or 4 (RGBA).
+struct gfx_image {
+    uint32_t width;
+    uint32_t height;
+    uint32_t bytes_per_pixel;
+    unsigned char *pixels;  // tracked block, released by the caller
+};
+
+// Decodes an 8-bit, non-interlaced RGB or RGBA PNG into a tracked block.
+// False (with one "game/png" line) for anything else; the image is then
+// left untouched.
+bool gfx_load_png(gfx_image *image, const char *path);
+// A mipmapped texture from gfx_load_png's picture, left bound to
+// GL_TEXTURE_2D (texturing not enabled); t = 0 is the picture's top row.
+// 0 when the picture failed to load.
 int gfx_load_texture(const char *path);

@@ -67,7 +67,7 @@ TEST(Threads, CreateJoinWaitDetach)
     ASSERT_NE(t, THREAD_NONE);
     EXPECT_EQ(thread_wait(t), 0);
 
-    std::atomic<int> detached{0};
+    static std::atomic<int> detached{0};  // outlives the test: nobody waits for this thread
     t = thread_create(set_flag, &detached);
     ASSERT_NE(t, THREAD_NONE);
     EXPECT_EQ(thread_detach(t), 0);

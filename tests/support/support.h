@@ -17,3 +17,7 @@ std::string log_without_time(const std::string &line);
 std::string scratch_dir();
 std::string read_file(const std::string &path);
 void write_file(const std::string &path, const std::string &bytes);
+
+// Whether a descriptor is in non-blocking mode, and whether it is open.
+bool fd_non_blocking(int fd);
+bool fd_is_open(int fd);

@@ -1,0 +1,111 @@
+// The window: SDL initialisation, the OpenGL context, presenting frames, and
+// the small GL state operations that every frame uses.
+//
+// Owns: the window options (screen_*). The surface and context belong to SDL.
+// Depends on: the base library's log, SDL 1.2, OpenGL.
+// Threads: main thread only; GL calls need the context made by gfx_open.
+#include "sys.h"
+
+#include "base/system.h"
+
+#include <SDL/SDL.h>
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstdlib>
+
+int32_t screen_width = 1280;
+int32_t screen_height = 720;
+int32_t screen_fsaa = 0;
+int32_t screen_fullscreen = 0;
+int32_t screen_vsync = 0;
+
+gfx_mode_request gfx_choose_mode(int32_t fullscreen, int32_t fsaa, int32_t vsync, bool blit_hw)
+{
+    gfx_mode_request mode;
+    mode.video_flags = SDL_OPENGL | SDL_HWSURFACE | SDL_ASYNCBLIT | SDL_HWPALETTE;
+    if (blit_hw)
+        mode.video_flags |= SDL_HWACCEL;
+    if (fullscreen != 0)
+        mode.video_flags |= SDL_FULLSCREEN;
+    mode.multisample_buffers = fsaa != 0 ? 1 : 0;
+    mode.multisample_samples = fsaa;
+    mode.swap_control = vsync != 0;
+    return mode;
+}
+
+int32_t gfx_init(int32_t width, int32_t height, int32_t fullscreen, int32_t fsaa, int32_t vsync)
+{
+    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) < 0) {
+        log_printf("gfx", "unable to init SDL: %s", SDL_GetError());
+        return GFX_INIT_FAILED;
+    }
+    atexit(SDL_Quit);
+
+    // The capabilities must be read before any video mode is set.
+    const SDL_VideoInfo *info = SDL_GetVideoInfo();
+    SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
+
+    gfx_mode_request mode = gfx_choose_mode(fullscreen, fsaa, vsync, info && info->blit_hw);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, mode.multisample_buffers);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, mode.multisample_samples);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    if (mode.swap_control)
+        SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, 1);
+    SDL_WM_SetCaption("tesmira", "tesmira");
+
+    if (!SDL_SetVideoMode(width, height, 0, mode.video_flags)) {
+        log_printf("gfx", "unable to set video mode: %s", SDL_GetError());
+        return GFX_MODE_FAILED;
+    }
+    SDL_EventState(SDL_MOUSEMOTION, SDL_ENABLE);
+    return GFX_OK;
+}
+
+int32_t gfx_open()
+{
+    int32_t result = gfx_init(screen_width, screen_height, screen_fullscreen, screen_fsaa,
+                              screen_vsync);
+    if (result != GFX_OK)
+        return result;
+    gfx_reset_state();
+    glDisable(GL_CULL_FACE);  // nothing turns it on again
+    gfx_standard_2d();
+    return GFX_OK;
+}
+
+void gfx_standard_2d()
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, screen_width, screen_height, 0.0, 1.0, 10.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0.0f, 0.0f, -5.0f);
+    glDisable(GL_DEPTH_TEST);
+}
+
+void gfx_reset_state()
+{
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gfx_texture_off();
+    glUseProgram(0);
+}
+
+void gfx_texture_off() { glDisable(GL_TEXTURE_2D); }
+
+void gfx_bind_texture(int texture)
+{
+    glBindTexture(GL_TEXTURE_2D, (GLuint)texture);
+    glEnable(GL_TEXTURE_2D);
+}
+
+int32_t gfx_swap()
+{
+    SDL_GL_SwapBuffers();
+    glFlush();
+    glFinish();
+    return 0;
+}

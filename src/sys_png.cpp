@@ -1,0 +1,119 @@
+// Pictures to textures: 8-bit RGB and RGBA PNG files decoded by pnglite into
+// a tracked block, then uploaded with a full mipmap chain by GLU.
+//
+// Owns: nothing between calls; each load holds one decoded picture at most.
+// Depends on: the base library (log, tracked heap), pnglite, GL, GLU.
+// Threads: main thread only, with the window's GL context current.
+#include "sys.h"
+
+#include "base/system.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <pnglite.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+// The tracked heap holds blocks up to this size; a picture that needs more is
+// refused before anything is taken for it.
+static const uint64_t PICTURE_MAX_BYTES = 0x7FFFFFFF;
+
+// The decoder unfilters every row its header promises from a buffer of its
+// own, also when the file holds fewer: zeroed memory makes such rows zeros
+// rather than leftover heap contents.
+static void *zeroed_alloc(size_t size) { return calloc(1, size); }
+
+static bool refuse(const char *reason, const char *path)
+{
+    log_printf("game/png", "%s. filename='%s'", reason, path);
+    return false;
+}
+
+static uint32_t bytes_per_pixel(const png_t &png)
+{
+    return png.color_type == PNG_TRUECOLOR_ALPHA ? 4 : 3;
+}
+
+static uint64_t picture_bytes(const png_t &png)
+{
+    return (uint64_t)png.width * png.height * bytes_per_pixel(png);
+}
+
+static bool format_supported(const png_t &png)
+{
+    if (png.depth != 8)
+        return false;
+    if (png.color_type != PNG_TRUECOLOR_ALPHA && png.color_type != PNG_TRUECOLOR)
+        return false;
+    return picture_bytes(png) <= PICTURE_MAX_BYTES;
+}
+
+// Decodes the opened picture into a zeroed block: rows that a short file
+// lacks come out transparent black.
+static unsigned char *decode_pixels(png_t *png)
+{
+    uint32_t size = (uint32_t)picture_bytes(*png);  // checked to fit a block
+    unsigned char *pixels = static_cast<unsigned char *>(tracked_alloc("src/sys", 142, size, 1));
+    mem_zero(pixels, size);
+    if (png_get_data(png, pixels) != PNG_NO_ERROR) {
+        tracked_free(pixels);
+        return nullptr;
+    }
+    return pixels;
+}
+
+bool gfx_load_png(gfx_image *image, const char *path)
+{
+    png_init(zeroed_alloc, free);
+    // The file is opened here rather than by the library, so that it is closed
+    // on every path, also when the library refuses the signature or header.
+    FILE *file = fopen(path, "rb");
+    png_t png;
+    memset(&png, 0, sizeof png);
+    if (!file || png_open_read(&png, nullptr, file) != PNG_NO_ERROR) {
+        if (file)
+            fclose(file);
+        return refuse("failed to open file", path);
+    }
+    if (!format_supported(png)) {
+        fclose(file);
+        return refuse("invalid format", path);
+    }
+    unsigned char *pixels = decode_pixels(&png);
+    fclose(file);
+    if (!pixels)
+        return refuse("failed to decode file", path);
+
+    image->width = png.width;
+    image->height = png.height;
+    image->bytes_per_pixel = bytes_per_pixel(png);
+    image->pixels = pixels;
+    return true;
+}
+
+int gfx_load_texture(const char *path)
+{
+    gfx_image image;
+    if (!gfx_load_png(&image, path))
+        return 0;
+
+    GLuint name = (GLuint)-1;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+
+    // RGB rows are 3 bytes a pixel and packed without padding.
+    GLint alignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    GLenum format = image.bytes_per_pixel == 4 ? GL_RGBA : GL_RGB;
+    gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, (GLint)image.width, (GLint)image.height, format,
+                      GL_UNSIGNED_BYTE, image.pixels);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+
+    tracked_free(image.pixels);
+    return (int)name;
+}

@@ -1,0 +1,263 @@
+// Decoding WavPack files made at test time by the wavpack tool.
+#include "snd.h"
+
+#include "base/system.h"
+#include "support/snd_state.h"
+#include "support/support.h"
+#include "support/wavpack_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <wavpack/wavpack.h>
+
+// Interleaved values with no zero among them, so silence stands out; the
+// extremes of the 16-bit range come early.
+static std::vector<int32_t> test_signal(int frames, int channels)
+{
+    std::vector<int32_t> values;
+    for (int i = 0; i < frames * channels; i++)
+        values.push_back(i % 2 ? -1 - (i * 7919) % 32768 : 1 + (i * 104729) % 32767);
+    values[0] = 32767;
+    values[1] = -32768;
+    return values;
+}
+
+static std::vector<int16_t> as_int16(const std::vector<int32_t> &values)
+{
+    return std::vector<int16_t>(values.begin(), values.end());
+}
+
+class SndLoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        snd_reset_state();
+        before = *alloc_stats_get();
+    }
+    void TearDown() override
+    {
+        tracked_free(snd_music_samples);
+        snd_reset_state();
+    }
+
+    // Loads path and returns what it printed.
+    std::string load(const std::string &path)
+    {
+        testing::internal::CaptureStdout();
+        result = snd_load(path.c_str());
+        std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(snd_music_file, nullptr);
+        return printed;
+    }
+
+    std::vector<int16_t> decoded() const
+    {
+        return std::vector<int16_t>(snd_music_samples, snd_music_samples + 2 * snd_sample_count);
+    }
+
+    void expect_state_untouched()
+    {
+        EXPECT_EQ(snd_sample_count, 0);
+        EXPECT_EQ(snd_sample_rate, 48000);
+        EXPECT_EQ(snd_music_samples, nullptr);
+        EXPECT_EQ(alloc_stats_get()->live_blocks, before.live_blocks);
+        EXPECT_EQ(alloc_stats_get()->total_allocations, before.total_allocations);
+    }
+
+    alloc_stats_record before;
+    int32_t result = 99;
+};
+
+TEST_F(SndLoad, StereoFileDecodesExactlyIntoOneTrackedBlock)
+{
+    std::vector<int32_t> signal = test_signal(3000, 2);
+    std::string path = wavpack_fixture("stereo", {48000, 2, 16}, signal);
+
+    EXPECT_EQ(load(path), "wavpack done, 3000 samples\n");
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(snd_sample_count, 3000);
+    EXPECT_EQ(snd_sample_rate, 48000);
+    ASSERT_NE(snd_music_samples, nullptr);
+    EXPECT_EQ(decoded(), as_int16(signal));
+
+    // The staging block came and went; the sample block stays, with its site.
+    EXPECT_EQ(alloc_stats_get()->total_allocations, before.total_allocations + 2);
+    EXPECT_EQ(alloc_stats_get()->live_blocks, before.live_blocks + 1);
+    ASSERT_EQ(tracked_block_list + 1, (void *)snd_music_samples);
+    EXPECT_STREQ(tracked_block_list->file, "src/snd");
+    EXPECT_EQ(tracked_block_list->line, 153);
+    EXPECT_EQ(tracked_block_list->size, 3000 * 4);
+}
+
+struct format_case {
+    const char *name;
+    wav_format format;
+    std::vector<int32_t> values;  // as the WAV file holds them
+    std::vector<int16_t> stereo;  // the frames that play
+};
+
+static void PrintTo(const format_case &c, std::ostream *out) { *out << c.name; }
+
+class SndLoadFormat : public SndLoad, public ::testing::WithParamInterface<format_case> {};
+
+// Every file becomes 16-bit stereo frames, and playing them to the last frame
+// stays inside the block (AddressSanitizer watches the reads).
+TEST_P(SndLoadFormat, DecodesToStereoFramesThatPlayToTheEnd)
+{
+    const format_case &c = GetParam();
+    int frames = (int)c.values.size() / c.format.channels;
+    std::string path = wavpack_fixture(c.name, c.format, c.values);
+
+    EXPECT_EQ(load(path), "wavpack done, " + std::to_string(frames) + " samples\n");
+    EXPECT_EQ(snd_sample_count, frames);
+    EXPECT_EQ(snd_sample_rate, c.format.rate);
+    EXPECT_EQ(decoded(), c.stereo);
+    EXPECT_EQ(tracked_block_list->size, frames * 4);
+
+    snd_start();
+    std::vector<int16_t> played(2 * frames, 0x5555);
+    snd_mix(nullptr, reinterpret_cast<uint8_t *>(played.data()), frames * 4);
+    EXPECT_EQ(played, c.stereo);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, SndLoadFormat,
+    ::testing::Values(
+        format_case{"rate_44100", {44100, 2, 16}, {1, -2, 300, -400}, {1, -2, 300, -400}},
+        format_case{"mono", {48000, 1, 16}, {5, -6, 32767, -32768, 9}, {5, 5, -6, -6, 32767, 32767, -32768, -32768, 9, 9}},
+        format_case{"three_channels", {48000, 3, 16}, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 2, 4, 5, 7, 8}},
+        // Wider samples keep their low 16 bits.
+        format_case{"wide_24_bit",
+                    {48000, 2, 24},
+                    {32768, -32769, 32767, -32768, 8388607, -8388608, 65541, -65541},
+                    {-32768, 32767, 32767, -32768, -1, 0, 5, -5}}),
+    [](const ::testing::TestParamInfo<format_case> &info) { return std::string(info.param.name); });
+
+struct refused_case {
+    const char *name;
+    // Writes the file, returns its path.
+    std::string (*make)(const std::string &path);
+    // Whether the decoder itself takes the file, and the count it states:
+    // then the loader's own limits are what refuses it.
+    bool decoder_opens;
+    uint32_t decoder_count;
+};
+
+// Whether the decoder takes the file, and the total that its first block
+// header states (a forward-only reader sees nothing else).
+static bool decoder_reports(const std::string &path, uint32_t *count)
+{
+    char reason[80];
+    WavpackContext *decoder = WavpackOpenFileInput(path.c_str(), reason, 0, 0);
+    if (!decoder)
+        return false;
+    WavpackCloseFile(decoder);
+    std::string bytes = read_file(path);
+    memcpy(count, bytes.data() + 12, sizeof *count);
+    return true;
+}
+
+static std::string encode_claiming(const std::string &path, wav_format format, int64_t claimed,
+                                   wavpack_piping piping)
+{
+    write_wav(path + ".wav", format, test_signal(64, format.channels), claimed);
+    wavpack_encode(path + ".wav", path, piping);
+    return path;
+}
+
+static const refused_case refused_cases[] = {
+    {"not_wavpack", [](const std::string &path) { write_file(path, "RIFF? no, just text\n"); return path; }, false, 0},
+    {"empty", [](const std::string &path) { write_file(path, ""); return path; }, false, 0},
+    {"cut_in_first_block",
+     [](const std::string &path) {
+         std::string whole = read_file(wavpack_fixture("whole", {48000, 2, 16}, test_signal(4000, 2)));
+         write_file(path, whole.substr(0, 200));
+         return path;
+     },
+     false, 0},
+    // The rates are not 48000, to show that nothing of a refused file is kept.
+    {"no_total",
+     [](const std::string &path) { return encode_claiming(path, {44100, 2, 16}, -1, WAVPACK_BOTH_PIPED); },
+     true, 0xFFFFFFFFu},
+    {"stereo_staging_of_2_gib",
+     [](const std::string &path) { return encode_claiming(path, {44100, 2, 16}, 1 << 28, WAVPACK_OUTPUT_PIPED); },
+     true, 1u << 28},
+    {"mono_staging_of_2_gib",
+     [](const std::string &path) { return encode_claiming(path, {44100, 1, 16}, 1 << 29, WAVPACK_OUTPUT_PIPED); },
+     true, 1u << 29},
+    {"three_channels_just_over_2_gib",
+     [](const std::string &path) { return encode_claiming(path, {44100, 3, 16}, 178956971, WAVPACK_OUTPUT_PIPED); },
+     true, 178956971},
+};
+
+static void PrintTo(const refused_case &c, std::ostream *out) { *out << c.name; }
+
+class SndLoadRefused : public SndLoad, public ::testing::WithParamInterface<refused_case> {};
+
+TEST_P(SndLoadRefused, NamesTheFileAndKeepsNothing)
+{
+    const refused_case &c = GetParam();
+    std::string path = c.make(scratch_dir() + "/" + c.name + ".wv");
+    uint32_t count = 0;
+    ASSERT_EQ(decoder_reports(path, &count), c.decoder_opens);
+    if (c.decoder_opens) {
+        ASSERT_EQ(count, c.decoder_count);
+    }
+    before = *alloc_stats_get();
+
+    EXPECT_EQ(load(path), "wavpack failure " + path + "\n");
+    EXPECT_EQ(result, 0);
+    expect_state_untouched();
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SndLoadRefused, ::testing::ValuesIn(refused_cases),
+                         [](const ::testing::TestParamInfo<refused_case> &info) {
+                             return std::string(info.param.name);
+                         });
+
+// Frames from the first that differs from the signal; all of them must be silent.
+static int first_missing_frame(const std::vector<int16_t> &decoded, const std::vector<int32_t> &signal)
+{
+    size_t i = 0;
+    while (i < signal.size() && decoded[i] == (int16_t)signal[i])
+        i++;
+    for (size_t j = i; j < decoded.size(); j++)
+        EXPECT_EQ(decoded[j], 0) << "value " << j;
+    return (int)(i / 2);
+}
+
+TEST_F(SndLoad, HeaderLongerThanTheDataGivesSilenceToTheHeaderCount)
+{
+    std::vector<int32_t> signal = test_signal(2000, 2);
+    std::string wav = scratch_dir() + "/claims_5000.wav";
+    std::string path = scratch_dir() + "/claims_5000.wv";
+    write_wav(wav, {48000, 2, 16}, signal, 5000);
+    wavpack_encode(wav, path, WAVPACK_OUTPUT_PIPED);
+
+    EXPECT_EQ(load(path), "wavpack done, 5000 samples\n");
+    EXPECT_EQ(snd_sample_count, 5000);
+    EXPECT_EQ(first_missing_frame(decoded(), signal), 2000);
+}
+
+TEST_F(SndLoad, TruncatedFileKeepsItsWholeBlocksAndThenSilence)
+{
+    std::vector<int32_t> signal = test_signal(5000, 2);
+    std::string whole = read_file(wavpack_fixture("blocks", {48000, 2, 16}, signal, "--blocksize=1000"));
+    std::string path = scratch_dir() + "/truncated.wv";
+    write_file(path, whole.substr(0, whole.size() * 6 / 10));
+
+    EXPECT_EQ(load(path), "wavpack done, 5000 samples\n");
+    EXPECT_EQ(snd_sample_count, 5000);
+    int kept = first_missing_frame(decoded(), signal);
+    EXPECT_GE(kept, 1000);
+    EXPECT_LT(kept, 5000);
+}
+
+TEST_F(SndLoad, MissingFileReportsAndChangesNothing)
+{
+    std::string path = scratch_dir() + "/no_such_music.wv";
+    EXPECT_EQ(load(path), "failed to open " + path + "\n");
+    EXPECT_EQ(result, -1);
+    expect_state_untouched();
+}

@@ -1,0 +1,17 @@
+// Running part of a test in a child process, for what may happen only once
+// per process (opening the window) or must not touch the test's own process
+// (a window that fails to open, changed environment variables).
+#pragma once
+
+#include <functional>
+#include <string>
+
+struct child_result {
+    int exit_code;       // the child's exit status; -1 if it did not exit normally
+    std::string output;  // the text the function returned
+};
+
+// Forks; the child runs `body`, sends back the text it returns and ends with
+// _exit(0), so no exit handler of the copied process runs there. Call it only
+// before this process has opened a window or started threads.
+child_result run_in_child(const std::function<std::string()> &body);

@@ -1,0 +1,121 @@
+// Rendering the score with the General MIDI synthesiser and encoding it:
+// notes attack at their exact frames, the same score sounds the same, and
+// the WavPack file holds the samples losslessly with their count.
+#include "encode.h"
+#include "render.h"
+#include "support/support.h"
+
+#include <gtest/gtest.h>
+#include <wavpack/wavpack.h>
+
+#include <cmath>
+
+namespace {
+
+const char *const soundfont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+
+score parse(const std::string &text)
+{
+    score s;
+    std::string error;
+    EXPECT_TRUE(score_parse(text, s, error)) << error;
+    return s;
+}
+
+music_audio render(const score &s, int64_t frames)
+{
+    music_audio audio;
+    std::string error;
+    EXPECT_TRUE(music_render(s, soundfont, frames, audio, error)) << error;
+    return audio;
+}
+
+// The first frame from `from` on at which the sound reaches a tenth of its
+// peak over the next 100 ms: where the renderer places a note's attack.
+int64_t attack_after(const music_audio &a, int64_t from)
+{
+    float peak = 0;
+    for (int64_t i = from; i < from + music_rate / 10; i++)
+        peak = std::fmax(peak, std::fabs(a.left[i]) + std::fabs(a.right[i]));
+    int64_t i = from;
+    while (i < from + music_rate / 10 && std::fabs(a.left[i]) + std::fabs(a.right[i]) < 0.1f * peak)
+        i++;
+    return i;
+}
+
+}  // namespace
+
+// Tom hits and piano notes at 16 nudges a few ticks apart, so their frames
+// fall at every kind of offset within the synthesiser's 64-frame blocks:
+// each attack lands within 4 frames (0.08 ms) of its exact frame.
+TEST(MusicRender, AttacksLandOnTheirExactFrames)
+{
+    for (const char *instrument : {"part d channel=9 kit=16\n", "part p channel=0 program=0\n"}) {
+        SCOPED_TRACE(instrument);
+        std::string text = instrument;
+        for (int k = 0; k < 16; k++)
+            text += "bar " + std::to_string(k + 2) + "\n1+" + std::to_string(7 * k + 5) + " " +
+                    (instrument[5] == 'd' ? "midtom" : "C6") + " 100 1/4\n";
+        score s = parse(text);
+        music_audio a = render(s, 18 * 4 * music_rate * 60 / 127);
+        for (const score_note &n : s.notes) {
+            int64_t expected = score_sample(n.start, music_rate);
+            int64_t attack = attack_after(a, expected - music_rate / 100);
+            EXPECT_LE(std::llabs(attack - expected), 4) << score_position_text(n.start);
+        }
+    }
+}
+
+TEST(MusicRender, SameScoreSameSound)
+{
+    score s = parse(
+        "part p channel=0 program=0 reverb=90 chorus=40\n1 C4+E4+G4 90 2\n2.5 B4 70\n"
+        "part d channel=9 kit=16\n1 kick\n2 snare\n");
+    music_audio a = render(s, music_rate), b = render(s, music_rate);
+    EXPECT_TRUE(a.left == b.left && a.right == b.right);
+    float peak = 0;
+    for (float v : a.left)
+        peak = std::fmax(peak, std::fabs(v));
+    EXPECT_GT(peak, 0.01f);
+}
+
+TEST(MusicRender, RefusesWhatItCannotPlay)
+{
+    music_audio a;
+    std::string error;
+    score clash = parse("part a channel=3 program=1\n1 C4\npart b channel=3 program=2\n1 D4\n");
+    EXPECT_FALSE(music_render(clash, soundfont, 1000, a, error));
+    EXPECT_EQ(error, "parts \"a\" and \"b\" share channel 3 but sound differently");
+    score ok = parse("part a channel=3\n1 C4\n");
+    EXPECT_FALSE(music_render(ok, "no/such.sf2", 1000, a, error));
+    EXPECT_EQ(error, "cannot load the soundfont no/such.sf2");
+}
+
+TEST(MusicEncode, LosslessWithTheFrameCountInTheHeader)
+{
+    const int frames = 3 * music_rate + 17;
+    std::vector<int16_t> samples(2 * frames);
+    for (int i = 0; i < frames; i++) {
+        samples[2 * i] = (int16_t)std::lrint(30000 * std::sin(i * 0.05));
+        samples[2 * i + 1] = (int16_t)(i % 3 == 0 ? 32767 : (i % 3 == 1 ? -32768 : i));
+    }
+    std::vector<uint8_t> file, again;
+    ASSERT_TRUE(wavpack_encode(samples, music_rate, file));
+    ASSERT_TRUE(wavpack_encode(samples, music_rate, again));
+    EXPECT_TRUE(file == again);
+
+    std::string path = scratch_dir() + "/music.wv";
+    write_file(path, std::string(file.begin(), file.end()));
+    char reason[80];
+    WavpackContext *wpc = WavpackOpenFileInput(path.c_str(), reason, 0, 0);
+    ASSERT_NE(wpc, nullptr) << reason;
+    EXPECT_EQ(WavpackGetNumSamples64(wpc), frames);
+    EXPECT_EQ(WavpackGetSampleRate(wpc), 48000u);
+    EXPECT_EQ(WavpackGetNumChannels(wpc), 2);
+    EXPECT_EQ(WavpackGetBitsPerSample(wpc), 16);
+    std::vector<int32_t> decoded(2 * frames + 2);
+    EXPECT_EQ(WavpackUnpackSamples(wpc, decoded.data(), frames + 1), (uint32_t)frames);
+    WavpackCloseFile(wpc);
+    for (int i = 0; i < 2 * frames; i++)
+        ASSERT_EQ(decoded[i], samples[i]) << i;
+}

@@ -1,0 +1,115 @@
+// The note tables as the score gives them: row order, the rows the
+// generator refuses, the source it writes, and the committed tables.
+#include "support/support.h"
+#include "tables.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+score parse(const std::string &text)
+{
+    score s;
+    std::string error;
+    EXPECT_TRUE(score_parse(text, s, error)) << error;
+    return s;
+}
+
+table_row row(float time, int note)
+{
+    return {{time, 0, note, 100}, 0, 1};
+}
+
+const table_row end_row = {{-1.0f, -1, -1, -1}, 0, 0};
+
+}  // namespace
+
+TEST(ScoreTables, RowsInTimeOrderEqualTimesInScoreOrder)
+{
+    score s = parse(
+        "part lh table=piano:0\n"
+        "3 C3\n"
+        "1 D3\n"
+        "part rh table=piano:0\n"
+        "1 E5\n"
+        "3 G5+F5\n"
+        "part heard_only\n"
+        "1 A4\n"
+        "part kit table=drums:9 kit=16\n"
+        "2 kick\n");
+    std::vector<table_row> piano = table_rows(s, "piano");
+    std::vector<int> notes;
+    for (const table_row &r : piano)
+        notes.push_back(r.event.note);
+    EXPECT_EQ(notes, (std::vector<int>{50, 76, 48, 79, 77, -1}));
+    EXPECT_TRUE(note_event_is_end(piano.back().event));
+    EXPECT_EQ(piano[0].event.time, 0.0f);
+    EXPECT_EQ(piano[2].event.time, score_seconds(960000));
+    EXPECT_EQ(piano[3].line, 6);
+
+    std::vector<table_row> drums = table_rows(s, "drums");
+    ASSERT_EQ(drums.size(), 2u);
+    EXPECT_EQ(drums[0].event.channel, 9);
+    EXPECT_EQ(drums[0].event.note, 36);
+    EXPECT_EQ(table_rows(s, "jumpers").size(), 1u);  // the end record alone
+}
+
+TEST(ScoreTables, RefusesWhatCannotBeCompiledIn)
+{
+    struct {
+        const char *what;
+        std::vector<table_row> rows;
+        const char *refusal;  // the start of the reason, "" when accepted
+    } cases[] = {
+        {"two events and the end record", {row(1, 60), row(2, 62), end_row}, ""},
+        {"only the end record", {end_row}, ""},
+        {"no end record", {row(1, 60), row(2, 62)}, "not a table its readers can walk"},
+        {"end record in the middle", {row(1, 60), end_row, row(2, 62)}, "not a table its readers can walk"},
+        {"out of time order", {row(2, 60), row(1, 62), end_row}, "not a table its readers can walk"},
+        {"a note beyond 255", {row(1, 256), end_row}, "not a table its readers can walk"},
+        {"an event at 0 s", {row(0, 60), end_row}, "row 0 (score line 1) does not lie after 0 s"},
+        {"one note twice at one time", {row(1, 60), row(1, 64), row(1, 60), end_row},
+         "rows 0 and 2 (score lines 1 and 1) share both time and note"},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string refusal = table_refusal(c.rows);
+        if (*c.refusal == '\0')
+            EXPECT_EQ(refusal, "");
+        else
+            EXPECT_EQ(refusal.rfind(c.refusal, 0), 0u) << refusal;
+    }
+}
+
+TEST(ScoreTables, SourceHoldsTheRowsAndTheirCompileTimeCheck)
+{
+    std::string error;
+    std::string source = tables_source(parse("part p table=piano:0\n3+56 C4 80\n"), error);
+    EXPECT_NE(source.find("#include \"scene/note_tables.h\"\n"), std::string::npos);
+    EXPECT_NE(source.find("extern constexpr note_event note_table_piano[] = {\n"
+                          "    {1.0f, 0, 60, 80},  // 0: bar 1, beat 3+56\n"
+                          "    {-1.0f, -1, -1, -1},  // end record\n"
+                          "};\n"),
+              std::string::npos)
+        << source;
+    for (const char *name : table_names)
+        EXPECT_NE(source.find(std::string("static_assert(note_table_well_formed(note_table_") + name),
+                  std::string::npos)
+            << name;
+
+    // A table the readers could not use is never written.
+    source = tables_source(parse("part p table=piano:0\n2 C4\npart q table=piano:0\n2 C4\n"), error);
+    EXPECT_EQ(source, "");
+    EXPECT_EQ(error, "the piano table: rows 0 and 1 (score lines 2 and 4) share both time and note");
+}
+
+TEST(ScoreTables, CommittedTablesAreWhatTheScoreGives)
+{
+    score s;
+    std::string error;
+    ASSERT_TRUE(score_load("tools/score/score.txt", s, error)) << error;
+    std::string source = tables_source(s, error);
+    ASSERT_NE(source, "") << error;
+    EXPECT_TRUE(source == read_file("src/scene/note_tables.cpp"))
+        << "src/scene/note_tables.cpp is out of date: run score_tables";
+}

@@ -1,0 +1,242 @@
+// contactsheet: review pictures of the compiled-in meshes.
+//
+//   contactsheet OUT.png [TILE_PIXELS]   the 20 meshes, lit with the normals the
+//                                        program generates: four rows in
+//                                        catalogue order, five to a row, each in
+//                                        its scene colour on the scene's sky
+//                                        colour; a last row shows them
+//                                        assembled (a figure at rest and pushed
+//                                        out on the beat, front and back, and a
+//                                        jumper)
+//   contactsheet --views OUT.png         the scene as the camera's keys see it
+//   contactsheet --map OUT.png           the scene from straight above
+//
+// Needs a display (run it under Xvfb on a headless machine). Review tool only:
+// nothing in the program reads its output.
+//
+// Depends on: the mesh module, the mesh generator's world, SDL 1.2, OpenGL,
+// GLU, pnglite.
+#include "sheet.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <SDL/SDL.h>
+#include <pnglite.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+const colour white = {255, 255, 255}, pink = {254, 186, 223}, trim = {68, 52, 41}, shell = {174, 75, 10},
+             ochre = {195, 124, 21}, stone = {244, 217, 144}, ground = {185, 165, 96}, key_black = {102, 102, 102},
+             ball = {255, 64, 64}, grey = {200, 200, 200};
+
+int open_window(int width, int height)
+{
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        fprintf(stderr, "contactsheet: %s\n", SDL_GetError());
+        return -1;
+    }
+    atexit(SDL_Quit);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    if (!SDL_SetVideoMode(width, height, 0, SDL_OPENGL)) {
+        fprintf(stderr, "contactsheet: %s\n", SDL_GetError());
+        return -1;
+    }
+    return 0;
+}
+
+void compute_all_normals()
+{
+    mesh *all[20] = {&mesh_figure_pulse_left, &mesh_black_key_a,   &mesh_drum,         &mesh_white_key_c,
+                     &mesh_figure_trim,       &mesh_scenery_main,  &mesh_cymbal,       &mesh_unused,
+                     &mesh_jumper_pink,       &mesh_scenery_tall,  &mesh_jumper_white, &mesh_figure_pulse_centre,
+                     &mesh_figure_shell,      &mesh_scenery_high,  &mesh_note_ball,    &mesh_figure_pulse_right,
+                     &mesh_white_key_b,       &mesh_scenery_ground, &mesh_white_key_a,  &mesh_black_key_b};
+    for (mesh *m : all)
+        mesh_compute_normals(m);
+}
+
+void set_lighting()
+{
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_NORMALIZE);
+    glEnable(GL_COLOR_MATERIAL);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+    float ambient[4] = {0.35f, 0.35f, 0.35f, 1}, diffuse[4] = {0.75f, 0.75f, 0.75f, 1};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+}
+
+void set_light_direction(float x, float y, float z)
+{
+    float direction[4] = {x, y, z, 0};
+    glLightfv(GL_LIGHT0, GL_POSITION, direction);
+}
+
+void set_colour(colour c) { glColor4ub(c.r, c.g, c.b, 255); }
+
+void copy_into_sheet(std::vector<unsigned char> &sheet, int sheet_width, int col, int row, int width, int height)
+{
+    std::vector<unsigned char> pixels(size_t(width) * size_t(height) * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    for (int y = 0; y < height; y++) {
+        // GL rows run bottom-up, PNG rows top-down.
+        const unsigned char *from = &pixels[size_t(height - 1 - y) * size_t(width) * 3];
+        unsigned char *to = &sheet[(size_t(row * height + y) * size_t(sheet_width) + size_t(col * width)) * 3];
+        std::copy(from, from + width * 3, to);
+    }
+}
+
+int write_png(const char *path, std::vector<unsigned char> &rgb, int width, int height)
+{
+    png_init(nullptr, nullptr);
+    png_t png;
+    if (png_open_file_write(&png, path) != PNG_NO_ERROR)
+        return -1;
+    int result = png_set_data(&png, unsigned(width), unsigned(height), 8, PNG_TRUECOLOR, rgb.data());
+    png_close_file(&png);
+    return result == PNG_NO_ERROR ? 0 : -1;
+}
+
+namespace {
+
+struct member {
+    mesh *m;
+    colour c;
+    bool pulsed;  // a figure's face part, pushed out as in the first frame of a beat
+};
+
+// One tile: meshes drawn together, seen from yaw (degrees, 0 looks at their
+// +z side) and pitch.
+struct tile {
+    std::vector<member> members;
+    float yaw, pitch;
+};
+
+std::vector<tile> sheet_tiles()
+{
+    auto one = [](mesh *m, colour c, float yaw, float pitch) { return tile{{{m, c, false}}, yaw, pitch}; };
+    auto figure = [](bool pulsed, float yaw) {
+        return tile{{{&mesh_figure_shell, shell, false},
+                     {&mesh_figure_trim, trim, false},
+                     {&mesh_figure_pulse_centre, trim, pulsed},
+                     {&mesh_figure_pulse_right, trim, pulsed},
+                     {&mesh_figure_pulse_left, trim, pulsed}},
+                    yaw,
+                    12};
+    };
+    auto jumper = [](float yaw) {
+        return tile{{{&mesh_jumper_pink, pink, false}, {&mesh_jumper_white, white, false}}, yaw, 15};
+    };
+    return {
+        one(&mesh_figure_pulse_left, trim, 25, 15),    one(&mesh_black_key_a, key_black, 60, 35),
+        one(&mesh_drum, white, 30, 25),                one(&mesh_white_key_c, white, 60, 35),
+        one(&mesh_figure_trim, trim, 30, 15),          one(&mesh_scenery_main, stone, 30, 35),
+        one(&mesh_cymbal, white, 30, 30),              one(&mesh_unused, grey, 30, 20),
+        one(&mesh_jumper_pink, pink, 150, 15),         one(&mesh_scenery_tall, ochre, 240, 35),
+        one(&mesh_jumper_white, white, 150, 15),       one(&mesh_figure_pulse_centre, trim, 25, 15),
+        one(&mesh_figure_shell, shell, 30, 15),        one(&mesh_scenery_high, ochre, 30, 35),
+        one(&mesh_note_ball, ball, 30, 25),            one(&mesh_figure_pulse_right, trim, 25, 15),
+        one(&mesh_white_key_b, white, 60, 35),         one(&mesh_scenery_ground, ground, 30, 40),
+        one(&mesh_white_key_a, white, 60, 35),         one(&mesh_black_key_b, key_black, 60, 35),
+        figure(false, 25),                             figure(true, 25),
+        figure(true, 70),                              figure(false, 200),
+        jumper(160),
+    };
+}
+
+void grow(vec3 &low, vec3 &high, const mesh *m)
+{
+    for (uint32_t i = 0; i < m->vertex_count; i++) {
+        vec3 p = m->positions[i];
+        low = vec3(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+        high = vec3(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+    }
+}
+
+// Draws one tile's meshes filling a square viewport.
+void draw_tile(const tile &t, int size)
+{
+    glViewport(0, 0, size, size);
+    glClearColor(144 / 255.f, 235 / 255.f, 246 / 255.f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    vec3 low(1e30f, 1e30f, 1e30f), high(-1e30f, -1e30f, -1e30f);
+    for (const member &m : t.members)
+        grow(low, high, m.m);
+    vec3 centre = (low + high) * 0.5f;
+    float radius = vec3_length(high - low) * 0.5f;
+    const double fov = 30;
+    double distance = radius / std::sin(fov * M_PI / 360) * 1.02;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(fov, 1, distance * 0.05, distance * 3);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    double yaw = t.yaw * M_PI / 180, pitch = t.pitch * M_PI / 180;
+    double ex = centre.x + distance * std::cos(pitch) * std::sin(yaw);
+    double ey = centre.y + distance * std::sin(pitch);
+    double ez = centre.z + distance * std::cos(pitch) * std::cos(yaw);
+    set_light_direction(-0.5f, 0.8f, 0.6f);  // over the viewer's left shoulder
+    gluLookAt(ex, ey, ez, centre.x, centre.y, centre.z, 0, 1, 0);
+    for (const member &m : t.members) {
+        glPushMatrix();
+        if (m.pulsed) {
+            glTranslatef(0, 0, 5);
+            glScalef(1, 1, 1.75f);
+        }
+        set_colour(m.c);
+        mesh_draw(m.m);
+        glPopMatrix();
+    }
+}
+
+}  // namespace
+
+int render_meshes(const char *path, int size)
+{
+    if (open_window(size, size) != 0)
+        return 1;
+    compute_all_normals();
+    set_lighting();
+    std::vector<tile> tiles = sheet_tiles();
+    const int columns = 5, rows = int(tiles.size() + columns - 1) / columns;
+    int width = size * columns, height = size * rows;
+    std::vector<unsigned char> sheet(size_t(width) * size_t(height) * 3, 255);
+    for (size_t i = 0; i < tiles.size(); i++) {
+        draw_tile(tiles[i], size);
+        copy_into_sheet(sheet, width, int(i) % columns, int(i) / columns, size, size);
+    }
+    return write_png(path, sheet, width, height);
+}
+
+int main(int argc, char **argv)
+{
+    int result;
+    if (argc == 3 && strcmp(argv[1], "--views") == 0) {
+        result = render_views(argv[2]);
+    } else if (argc == 3 && strcmp(argv[1], "--map") == 0) {
+        result = render_map(argv[2]);
+    } else if (argc == 2 || argc == 3) {
+        int size = argc > 2 ? atoi(argv[2]) : 320;
+        if (size < 16 || size > 2048) {
+            fprintf(stderr, "contactsheet: tile size %d out of 16..2048\n", size);
+            return 2;
+        }
+        result = render_meshes(argv[1], size);
+    } else {
+        fprintf(stderr, "usage: contactsheet OUT.png [TILE_PIXELS] | contactsheet --views|--map OUT.png\n");
+        return 2;
+    }
+    if (result != 0)
+        fprintf(stderr, "contactsheet: could not make %s\n", argv[argc - 1]);
+    return result ? 1 : 0;
+}

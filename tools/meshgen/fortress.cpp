@@ -1,0 +1,120 @@
+// The tall scenery: a fortress on its hill east of the piano. Four hollow
+// round towers of three storeys with a ring on top, arcaded walls on the west
+// and east, a gate and a high bridge on the south (the camera flies in under
+// it), a plain north wall with a round window, a cloister of pillars inside,
+// three rings laid out in the courtyard, and merlons along the walls. Towers,
+// rings and arcades are ring- and frame-shaped: 38 holes in all.
+//
+// Modelled in world units; written at 20 units per world unit.
+//
+// Depends on: build.h, finish.h, world.h.
+// Threads: single-threaded tool.
+#include "build.h"
+#include "meshgen.h"
+#include "world.h"
+
+#include <cstdio>
+
+namespace {
+
+const double base = fortress_low.y, top = fortress_high.y;
+const double tower_radius = 3.2, tower_wall = 1.0;
+const dvec first = {82.828, 14.83665, -24.32095};
+
+// The first vertex lies on the inner top edge of the south-west tower's first
+// storey, so that tower stands a little inside the corner.
+dvec south_west_tower()
+{
+    double a = radians(45);
+    return first - dvec{-std::sin(a), 0, -std::cos(a)} * (tower_radius - tower_wall);
+}
+
+void add_tube(model &m, dvec centre, double y0, double y1)
+{
+    double outer = tower_radius, inner = tower_radius - tower_wall;
+    add_revolved_ring(m, {{inner, y0}, {outer, y0}, {outer, y1}, {inner, y1}}, {centre.x, 0, centre.z}, 24);
+}
+
+// A torus: a circle of `around` points swept round `segments` times.
+void add_torus(model &m, dvec centre, double major, double minor, int segments = 16, int around = 6)
+{
+    std::vector<profile_point> circle;
+    for (int i = 0; i < around; i++) {
+        double a = radians(90 + 360.0 * i / around);
+        circle.push_back({major + minor * std::cos(a), minor * std::sin(a)});
+    }
+    add_revolved_ring(m, circle, centre, segments);
+}
+
+void add_tower(model &m, dvec centre)
+{
+    add_tube(m, centre, base, first.y);
+    add_tube(m, centre, 15.2, 24.0);
+    add_tube(m, centre, 24.4, 33.0);
+    add_torus(m, {centre.x, top - 0.6, centre.z}, 2.6, 0.6);
+}
+
+// An arcaded wall along z at x, two storeys: four arches below, three
+// windows above, merlons on top.
+void add_side_wall(model &m, double x, double z0, double z1)
+{
+    double length = z1 - z0;
+    auto row = [&](int count, double width) {
+        std::vector<slab_hole> holes;
+        double pier = (length - count * width) / (count + 1);
+        for (int i = 0; i < count; i++)
+            holes.push_back({pier + i * (width + pier), pier + i * (width + pier) + width});
+        return holes;
+    };
+    add_slab(m, {x, base, z0}, {0, 0, 1}, {0, 1, 0}, length, 17.0 - base, 2.4, row(4, 4.4), 1.5, 8.6);
+    add_slab(m, {x, 17.0, z0}, {0, 0, 1}, {0, 1, 0}, length, 10.5, 2.2, row(3, 4.0), 2.5, 8.5);
+    for (int i = 0; i < 8; i++) {
+        double z = z0 + 1.6 + i * (length - 3.2) / 7;
+        add_box(m, {x, 28.4, z}, {0.8, 0.9, 0.9});
+    }
+}
+
+// A pillar of the cloister: an n-sided prism.
+void add_pillar(model &m, double x, double z, int sides, double height)
+{
+    add_prism(m, ring_xz(x, base + 0.4, z, 0.45, sides), ring_xz(x, base + 0.4 + height, z, 0.45, sides));
+}
+
+}  // namespace
+
+finished_mesh make_scenery_tall()
+{
+    model m;
+    const double west = fortress_low.x + tower_radius, east = fortress_high.x - tower_radius;
+    const double south = fortress_low.z + tower_radius, north = fortress_high.z - tower_radius;
+    add_tower(m, south_west_tower());
+    add_tower(m, {east, 0, south});
+    add_tower(m, {west, 0, north});
+    add_tower(m, {east, 0, north});
+    add_side_wall(m, 82.2, -21, 16);
+    add_side_wall(m, 100.05, -22, 16);
+    // South: a low wall with the gate, and a bridge with windows high above it.
+    add_slab(m, {86.0, base, -25.0}, {1, 0, 0}, {0, 1, 0}, 11.0, 16.0 - base, 2.0, {{3.0, 8.8}}, 0.9, 7.5);
+    add_slab(m, {85.0, 27.6, -25.0}, {1, 0, 0}, {0, 1, 0}, 13.0, 4.0, 1.6, {{1.5, 3.9}, {5.3, 7.7}, {9.1, 11.5}},
+             1.0, 3.0);
+    for (int i = 0; i < 4; i++)
+        add_box(m, {86.4 + i * 3.4, 32.3, -25.0}, {0.7, 0.7, 0.6});
+    // North: a plain wall with a round window on its outer face, merlons on top.
+    add_box(m, {91.6, (base + 24.0) / 2, 19.3}, {5.5, (24.0 - base) / 2, 0.9});
+    size_t window = m.parts.size();
+    add_torus(m, {91.6, 0, 20.6}, 3.2, 0.55);
+    transform_part(m, window, [](dvec p) { return turn_x(p, {91.6, 0, 20.6}, 90) + dvec{0, 16.5, 0}; });
+    for (int i = 0; i < 4; i++)
+        add_box(m, {87.2 + i * 2.9, 24.8, 19.3}, {0.7, 0.8, 0.8});
+    // The courtyard: three rings on the ground and the cloister round it.
+    for (double r : {1.6, 3.4, 5.2})
+        add_torus(m, {91.6, 6.95, -3.0}, r, 0.4);
+    int pillars = 0;
+    for (double x : {85.4, 97.8})
+        for (int i = 0; i < 14; i++)
+            add_pillar(m, x, -18.0 + i * 32.0 / 13, pillars++ < 25 ? 24 : 23, 7.5);
+    for (auto [x, z] : {std::pair{88.2, -19.5}, {95.0, -19.5}, {88.2, 13.5}, {95.0, 13.5}})
+        add_pillar(m, x, z, pillars++ < 25 ? 24 : 23, 9.0);
+    require_clear_of_scene(m, "fortress");
+    return finish_scenery("scenery_tall", m, 3834, 7488, fortress_low, fortress_high, first, 0);
+}

@@ -1,0 +1,304 @@
+// The ruins (the largest scenery mesh): colonnades along three sides of the
+// scene, three colossal columns far off, a few gates, tall pedestals under
+// the figures that stand high, and broken columns, fallen drums and blocks
+// scattered over the land wherever they keep clear of the camera and the
+// show. Every part is a ten-sided prism (the columns' plinths, shafts and
+// capitals), an eleven-sided prism (pedestals, colossal shafts, round
+// platforms) or a bevelled box (square plinths, lintels, blocks).
+//
+// Modelled in world units; written at 20 units per world unit.
+//
+// Depends on: build.h, finish.h, world.h.
+// Threads: single-threaded tool.
+#include "build.h"
+#include "meshgen.h"
+#include "world.h"
+
+#include <algorithm>
+#include <iterator>
+#include <cstdio>
+
+namespace {
+
+// The lowest and highest points of the ruins, world units.
+const double lowest = -0.436301, highest = 48.7752;
+const dvec low_corner = {-69.1715, lowest, -44.1393}, high_corner = {111.04, highest, 75.1625};
+
+// A small deterministic random source (the same numbers on every machine).
+struct random_source {
+    uint64_t state;
+    double next()
+    {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return double(state >> 11) / double(1ull << 53);
+    }
+    double between(double a, double b) { return a + (b - a) * next(); }
+};
+
+struct ruins {
+    model m;
+    int prisms10 = 0, prisms11 = 0, blocks = 0;
+
+    // A vertical prism from y0 to y1; a slanted top rises by `slant` per
+    // unit along `toward` (degrees, as the rings count).
+    void prism(int sides, double x, double z, double r, double y0, double y1, double phase = 0, double slant = 0,
+               double toward = 0)
+    {
+        points bottom = ring_xz(x, y0, z, r, sides, phase), top = ring_xz(x, y1, z, r, sides, phase);
+        double a = radians(toward);
+        for (dvec &p : top)
+            p.y += slant * ((p.x - x) * -std::sin(a) + (p.z - z) * -std::cos(a));
+        add_prism(m, bottom, top);
+        (sides == 10 ? prisms10 : prisms11)++;
+    }
+    void block(dvec low, dvec high, double yaw)
+    {
+        add_bevelled_box(m, low, high, std::min({high.x - low.x, high.y - low.y, high.z - low.z}) * 0.12, yaw);
+        blocks++;
+    }
+    // A column drum lying on its side along `yaw`, resting on the ground.
+    void fallen_drum(double x, double z, double r, double length, double yaw, double ground)
+    {
+        double a = radians(yaw);
+        dvec along = {std::cos(a), 0, -std::sin(a)};
+        dvec centre = {x, ground + r * std::cos(M_PI / 10) - 0.12, z};
+        dvec side = cross({0, 1, 0}, along);
+        points near = ring_about(centre - along * (length / 2), {0, 1, 0}, side, r, r, 10, 18);
+        points far = ring_about(centre + along * (length / 2), {0, 1, 0}, side, r, r, 10, 18);
+        add_prism(m, near, far);
+        prisms10++;
+    }
+};
+
+// The lowest ground under a disc, and whether it is level enough to build on.
+double ground_under(double x, double z, double r)
+{
+    double low = terrain_height(x, z);
+    for (int i = 0; i < 12; i++) {
+        double a = 2 * M_PI * i / 12;
+        low = std::min(low, terrain_height(x + r * std::cos(a), z + r * std::sin(a)));
+    }
+    return low;
+}
+
+// Where a part may stand: clear of the show, off the fortress hill, and on
+// ground no lower than the ruins' lowest point allows.
+bool may_stand(dvec low, dvec high, double ground)
+{
+    bool on_hill = high.x > fortress_low.x - 4 && low.x < fortress_high.x + 4 && high.z > fortress_low.z - 4 &&
+                   low.z < fortress_high.z + 4;
+    return !on_hill && ground - 0.25 >= lowest && clear_of_scene(low, high);
+}
+
+// A column: plinth, shaft and capital (or, broken, plinth and a slanted stump).
+// Returns false (and builds nothing) where it may not stand.
+bool column(ruins &r, double x, double z, double radius, double height, bool broken, random_source &rnd,
+            double phase = 0, bool must = false)
+{
+    double ground = ground_under(x, z, radius * 1.3);
+    double base = ground - 0.25;
+    double top = base + 0.55 + height + (broken ? 0 : 0.5);
+    dvec low = {x - radius * 1.35, base, z - radius * 1.35}, high = {x + radius * 1.35, top + 0.6, z + radius * 1.35};
+    if (!may_stand(low, high, ground)) {
+        if (must) {
+            fprintf(stderr, "meshgen: the column at %.1f %.1f is in the way\n", x, z);
+            exit(1);
+        }
+        return false;
+    }
+    r.prism(10, x, z, radius * 1.3, base, base + 0.55, phase);
+    if (broken) {
+        r.prism(10, x, z, radius, base + 0.55, base + 0.55 + height, phase, rnd.between(0.2, 0.6),
+                rnd.between(0, 360));
+    } else {
+        r.prism(10, x, z, radius, base + 0.55, base + 0.55 + height, phase);
+        r.prism(10, x, z, radius * 1.2, base + 0.55 + height, top, phase);
+    }
+    return true;
+}
+
+// A colonnade: a straight row of whole columns, skipping where one may not stand.
+void colonnade(ruins &r, dvec from, dvec to, int count, double radius, double height, double phase,
+               random_source &rnd)
+{
+    for (int i = 0; i < count; i++) {
+        dvec p = lerp(from, to, count == 1 ? 0 : double(i) / (count - 1));
+        column(r, p.x, p.z, radius, height + rnd.between(-0.6, 0.6), false, rnd, phase);
+    }
+}
+
+// A colossal column far off: square plinth, eleven-sided shaft, capital
+// reaching the ruins' highest point.
+void colossus(ruins &r, double x, double z, double phase)
+{
+    double ground = ground_under(x, z, 4);
+    double base = ground - 0.25;
+    r.block({x - 3.2, base, z - 3.2}, {x + 3.2, base + 2.2, z + 3.2}, 0);
+    r.prism(11, x, z, 2.0, base + 2.2, highest - 1.9, phase);
+    r.prism(10, x, z, 2.6, highest - 1.9, highest, phase);
+}
+
+// A gate: two columns and a lintel across them.
+bool gate(ruins &r, double x, double z, double yaw, random_source &rnd)
+{
+    double half = 2.6, a = radians(yaw);
+    dvec along = {std::cos(a), 0, -std::sin(a)};
+    double height = 6.5;
+    dvec p = dvec{x, 0, z} - along * half, q = dvec{x, 0, z} + along * half;
+    double g = std::min(ground_under(p.x, p.z, 1.1), ground_under(q.x, q.z, 1.1));
+    dvec low = {x - 4.5, g - 0.25, z - 4.5}, high = {x + 4.5, g + height + 2, z + 4.5};
+    if (!may_stand(low, high, g))
+        return false;
+    ruins trial = r;
+    int before = trial.prisms10;
+    column(trial, p.x, p.z, 0.75, height, false, rnd, 0, false);
+    column(trial, q.x, q.z, 0.75, height, false, rnd, 0, false);
+    if (trial.prisms10 != before + 6)
+        return false;
+    r = trial;
+    double top = std::max(ground_under(p.x, p.z, 0.75 * 1.3), ground_under(q.x, q.z, 0.75 * 1.3)) - 0.25 + 0.55 + height + 0.5;
+    r.block({x - half - 1.3, top - 0.2, z - 0.8}, {x + half + 1.3, top + 1.0, z + 0.8}, yaw);
+    return true;
+}
+
+}  // namespace
+
+finished_mesh make_scenery_main()
+{
+    ruins r;
+    random_source rnd{0x7e5317a2012ull};
+    // The first part: a broken column near the middle whose plinth is the
+    // lowest point of the ruins and whose stump ends at the first vertex.
+    const dvec first = {-0.785665, 1.745185, -1.247495};
+    {
+        double x = first.x + 0.9, z = first.z;
+        double ground = ground_under(x, z, 1.2);
+        if (ground - 0.25 < lowest || ground > 1.0) {
+            fprintf(stderr, "meshgen: the ground at the first column lies at %.3f\n", ground);
+            exit(1);
+        }
+        r.prism(10, x, z, 1.15, lowest, ground + 0.3, 18);
+        r.prism(10, x, z, 0.9, ground + 0.3, first.y, 18);
+    }
+    // Pedestals under the figures that stand high, reaching their feet.
+    for (int i : {5, 6, 7, 8}) {
+        const figure_place &f = figure_places[i];
+        double radius = 2.35 * f.scale + 0.2;
+        double ground = ground_under(f.position.x, f.position.z, radius);
+        if (ground - 0.25 < lowest) {
+            fprintf(stderr, "meshgen: the ground under figure %d lies at %.3f\n", i, ground);
+            exit(1);
+        }
+        r.prism(11, f.position.x, f.position.z, radius, ground - 0.25, figure_feet(f), 0);
+    }
+    // Colonnades on the north, south and west, reaching the ruins' extents.
+    // The plinths, 1.3 times the shaft, are the outermost.
+    colonnade(r, {-62, 0, 73.9}, {101, 0, 73.9}, 26, (high_corner.z - 73.9) / 1.3, 9.5, 0, rnd);
+    colonnade(r, {-30, 0, -43}, {62, 0, -43}, 14, (-43 - low_corner.z) / 1.3, 8.5, 0, rnd);
+    colonnade(r, {-67.9, 0, 29}, {-67.9, 0, 68}, 7, (-67.9 - low_corner.x) / 1.3, 9, 18, rnd);
+    // Far off: two colossal columns east of the fortress, one to the north-west.
+    colossus(r, high_corner.x - 3.2, -36, 18);
+    colossus(r, high_corner.x - 3.2, 31, 18);
+    colossus(r, -56, 66, 0);
+    // Gates.
+    const double gates[][3] = {{-38, 32, 20}, {38, 20, -35}, {-30, -32, 70}, {47, -28, 10}, {-48, 50, -15},
+                               {58, 48, 40},  {-5, -30, 0}};
+    int gates_built = 0;
+    for (const auto &g : gates)
+        if (gates_built < 5 && gate(r, g[0], g[1], g[2], rnd))
+            gates_built++;
+    // Round platforms: wide low discs.
+    for (auto [x, z] : {std::pair{-44.0, 8.0}, {34.0, -2.0}, {-8.0, 46.0}, {52.0, 24.0}, {-30.0, 58.0}}) {
+        if (r.prisms11 >= 10)
+            break;
+        double ground = ground_under(x, z, 4.2);
+        if (may_stand({x - 4.2, ground - 0.25, z - 4.2}, {x + 4.2, ground + 0.6, z + 4.2}, ground))
+            r.prism(11, x, z, 4.0, ground - 0.25, ground + 0.45, 0);
+    }
+    // Ruined temples: columns round a rectangle, some whole, most broken,
+    // some fallen, with blocks and drums about them; then more rubble near
+    // them, leaving open land between the sites.
+    struct site {
+        double x, z, half_width, half_depth, yaw;
+    };
+    const site sites[] = {{-38, 6, 7, 4.5, 10},   {-36, 46, 6, 9, -15},  {46, 58, 8, 5, 5},   {38, -12, 6, 4, 30},
+                          {-14, -30, 7, 5, 20},   {56, -36, 5, 4, -10},  {-58, 38, 5, 7, 0},  {28, 30, 5, 4, 60},
+                          {-10, 62, 6, 4, -5},    {72, 44, 5, 6, 15}};
+    std::vector<dvec> taken;
+    for (const part &p : r.m.parts)
+        taken.push_back(r.m.positions[p.first_vertex]);
+    auto room_at = [&](double x, double z) {
+        for (dvec t : taken)
+            if (std::hypot(t.x - x, t.z - z) < 2.6)
+                return false;
+        return true;
+    };
+    // One piece of rubble at (x, z): a block, a fallen drum, or a broken or
+    // whole column, as far as the ten-sided prisms left allow.
+    auto rubble = [&](double x, double z, double kind) {
+        int left = 358 - r.prisms10;
+        if (!room_at(x, z))
+            return false;
+        bool built = false;
+        if (r.blocks < 26 && (kind < 0.15 || left == 0)) {
+            double g = ground_under(x, z, 2.0);
+            dvec low = {x - 1.6, g - 0.25, z - 1.0}, high = {x + 1.6, g + 1.1, z + 1.0};
+            if (may_stand({x - 2, low.y, z - 2}, {x + 2, high.y, z + 2}, g)) {
+                r.block(low, high, rnd.between(0, 180));
+                built = true;
+            }
+        } else if (left >= 1 && (kind < 0.45 || left == 1)) {
+            double g = ground_under(x, z, 2.0), radius = rnd.between(0.6, 1.0), len = rnd.between(1.0, 3.0);
+            if (may_stand({x - 2.2, g - 0.3, z - 2.2}, {x + 2.2, g + 2 * radius, z + 2.2}, g)) {
+                r.fallen_drum(x, z, radius, len, rnd.between(0, 180), g);
+                built = true;
+            }
+        } else if (left >= 3 && kind > 0.85) {
+            built = column(r, x, z, rnd.between(0.7, 1.0), rnd.between(6, 10), false, rnd, rnd.between(0, 36));
+        } else if (left >= 2) {
+            built = column(r, x, z, rnd.between(0.6, 1.0), rnd.between(0.8, 4.5), true, rnd, rnd.between(0, 36));
+        }
+        if (built)
+            taken.push_back({x, 0, z});
+        return built;
+    };
+    for (const site &s : sites) {
+        double a = radians(s.yaw);
+        dvec across = {std::cos(a), 0, -std::sin(a)}, along = {std::sin(a), 0, std::cos(a)};
+        int nx = int(s.half_width / 1.6), nz = int(s.half_depth / 1.6);
+        for (int i = -nx; i <= nx; i++)
+            for (int k = -nz; k <= nz; k++) {
+                if (std::abs(i) != nx && std::abs(k) != nz)
+                    continue;  // only round the edge
+                dvec p = dvec{s.x, 0, s.z} + across * (i * s.half_width / nx) + along * (k * s.half_depth / nz);
+                double fate = rnd.next();
+                int left = 358 - r.prisms10;
+                if (fate < 0.3 && left >= 3 && room_at(p.x, p.z)) {
+                    if (column(r, p.x, p.z, 0.8, rnd.between(6.5, 8.5), false, rnd, s.yaw))
+                        taken.push_back(p);
+                } else if (fate < 0.8 && left >= 2 && room_at(p.x, p.z)) {
+                    if (column(r, p.x, p.z, 0.8, rnd.between(0.6, 4), true, rnd, s.yaw))
+                        taken.push_back(p);
+                } else {
+                    rubble(p.x + rnd.between(-2.5, 2.5), p.z + rnd.between(-2.5, 2.5), rnd.between(0, 0.45));
+                }
+            }
+    }
+    int tries = 0;
+    while (r.prisms10 < 358 || r.blocks < 26) {
+        if (++tries > 200000) {
+            fprintf(stderr, "meshgen: ruins: no room for %d more prisms and %d blocks\n", 358 - r.prisms10,
+                    26 - r.blocks);
+            exit(1);
+        }
+        // Near a site, thinning out away from it.
+        const site &s = sites[size_t(rnd.next() * std::size(sites))];
+        double a = rnd.between(0, 2 * M_PI), d = 4 + 14 * rnd.next() * rnd.next();
+        rubble(s.x + d * std::cos(a), s.z + d * std::sin(a), rnd.next());
+    }
+    if (r.prisms11 != 10) {
+        fprintf(stderr, "meshgen: ruins: %d eleven-sided prisms, 10 wanted\n", r.prisms11);
+        exit(1);
+    }
+    return finish_scenery("scenery_main", r.m, 8004, 14432, low_corner, high_corner, first, 1);
+}

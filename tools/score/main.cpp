@@ -1,0 +1,76 @@
+// score_tables: writes the scene's note tables from the show's score, or
+// checks that the committed tables are what the score gives.
+//
+//   score_tables SCORE OUTPUT          write OUTPUT (src/scene/note_tables.cpp)
+//   score_tables --check SCORE OUTPUT  fail unless OUTPUT matches byte for byte
+//
+// Owns: nothing. Depends on: the score and the table writer.
+// Threads: main only.
+#include "score.h"
+#include "tables.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+bool read_whole(const char *path, std::string &text)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    std::stringstream buffer;
+    buffer << file.rdbuf();
+    text = buffer.str();
+    return true;
+}
+
+int usage()
+{
+    fprintf(stderr, "usage: score_tables [--check] SCORE OUTPUT\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    bool check = argc == 4 && strcmp(argv[1], "--check") == 0;
+    if (argc != 3 && !check)
+        return usage();
+    const char *score_path = argv[argc - 2], *output_path = argv[argc - 1];
+
+    score s;
+    std::string error;
+    if (!score_load(score_path, s, error)) {
+        fprintf(stderr, "score_tables: %s\n", error.c_str());
+        return 1;
+    }
+    std::string source = tables_source(s, error);
+    if (source.empty()) {
+        fprintf(stderr, "score_tables: %s: %s\n", score_path, error.c_str());
+        return 1;
+    }
+
+    std::string current;
+    bool exists = read_whole(output_path, current);
+    if (check) {
+        if (exists && current == source)
+            return 0;
+        fprintf(stderr,
+                "score_tables: %s is not what %s gives; run\n  score_tables %s %s\n",
+                output_path, score_path, score_path, output_path);
+        return 1;
+    }
+    if (exists && current == source)
+        return 0;
+    std::ofstream file(output_path, std::ios::binary | std::ios::trunc);
+    file << source;
+    if (!file.flush()) {
+        fprintf(stderr, "score_tables: cannot write %s\n", output_path);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,153 @@
+// screenshot: renders the 3D scene at chosen demo times into PNG files.
+//
+//   screenshot [-ssao] [-repeat N] [-free EX EY EZ CX CY CZ] OUT_DIR TIME...
+//
+// Writes OUT_DIR/scene_TIME.png (TIME as given) for each time, 1280 x 720.
+// With -ssao the ambient-occlusion post-process runs over each frame as in
+// the show; -repeat draws each frame N times and prints the mean time a
+// frame takes; -free looks from the eye point E at the centre C instead of
+// through the keyframed camera. Run from the repository root (it reads
+// data/) with a display; under Xvfb: source scripts/display.sh first.
+//
+// Depends on: sys, scene, ssao, base (log), pnglite.
+#include "base/system.h"
+#include "scene/scene.h"
+#include "ssao.h"
+#include "sys.h"
+
+#include <GL/gl.h>
+#include <pnglite.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+static int usage()
+{
+    fprintf(stderr, "usage: screenshot [-ssao] [-repeat N] [-free EX EY EZ CX CY CZ] OUT_DIR TIME...\n");
+    return 2;
+}
+
+static bool parse_float(const char *text, float *value)
+{
+    char *end;
+    *value = strtof(text, &end);
+    return end != text && *end == 0;
+}
+
+// The window's back buffer, top row first, as RGBA.
+static std::vector<unsigned char> read_frame()
+{
+    size_t row = size_t(screen_width) * 4;
+    std::vector<unsigned char> bottom_up(row * size_t(screen_height));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, screen_width, screen_height, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
+    std::vector<unsigned char> top_down(bottom_up.size());
+    for (int y = 0; y < screen_height; y++)
+        memcpy(&top_down[size_t(y) * row], &bottom_up[size_t(screen_height - 1 - y) * row], row);
+    for (size_t i = 3; i < top_down.size(); i += 4)
+        top_down[i] = 255;  // the frame as shown, not its alpha channel
+    return top_down;
+}
+
+static bool write_png(const std::string &path, std::vector<unsigned char> &rgba)
+{
+    png_t png;
+    if (png_open_file_write(&png, path.c_str()) != PNG_NO_ERROR)
+        return false;
+    int result = png_set_data(&png, unsigned(screen_width), unsigned(screen_height), 8,
+                              PNG_TRUECOLOR_ALPHA, rgba.data());
+    png_close_file(&png);
+    return result == PNG_NO_ERROR;
+}
+
+// One frame of the show's scene at demo time t: the scene pass, and the
+// post-process over it when asked.
+static void draw_frame(float t, bool with_ssao)
+{
+    demo_time = t;
+    gfx_reset_state();
+    gfx_standard_2d();
+    pass_scene();
+    if (with_ssao) {
+        gfx_standard_2d();
+        ssao_render();
+    }
+}
+
+// Draws the frame `repeat` times to the end of GL's work and prints the mean.
+static void time_frames(float t, bool with_ssao, int repeat)
+{
+    glFinish();
+    int64_t start = clock_now_us();
+    for (int n = 0; n < repeat; n++) {
+        draw_frame(t, with_ssao);
+        glFinish();
+    }
+    double ms = double(clock_now_us() - start) / 1000.0 / repeat;
+    printf("t = %g: %.2f ms a frame (%d frames)\n", double(t), ms, repeat);
+}
+
+int main(int argc, char **argv)
+{
+    bool with_ssao = false;
+    int repeat = 0;
+    int i = 1;
+    for (; i < argc && argv[i][0] == '-'; i++) {
+        if (strcmp(argv[i], "-ssao") == 0) {
+            with_ssao = true;
+        } else if (strcmp(argv[i], "-repeat") == 0 && i + 1 < argc) {
+            repeat = atoi(argv[++i]);
+            if (repeat < 1)
+                return usage();
+        } else if (strcmp(argv[i], "-free") == 0 && i + 6 < argc) {
+            float v[6];
+            for (int k = 0; k < 6; k++)
+                if (!parse_float(argv[i + 1 + k], &v[k]))
+                    return usage();
+            free_camera.eye = vec3(v[0], v[1], v[2]);
+            free_camera.centre = vec3(v[3], v[4], v[5]);
+            free_camera.enabled = true;
+            i += 6;
+        } else {
+            return usage();
+        }
+    }
+    if (argc - i < 2)
+        return usage();
+    const char *out_dir = argv[i++];
+
+    log_add_stdout_sink();
+    if (gfx_open() != 0)
+        return 1;
+    // The free camera's start vectors come with the resources: keep ours.
+    free_camera_record chosen = free_camera;
+    scene_load_resources();
+    if (chosen.enabled)
+        free_camera = chosen;
+    png_init(0, 0);
+
+    int failures = 0;
+    for (; i < argc; i++) {
+        float t;
+        if (!parse_float(argv[i], &t)) {
+            fprintf(stderr, "screenshot: not a time: %s\n", argv[i]);
+            failures++;
+            continue;
+        }
+        if (repeat)
+            time_frames(t, with_ssao, repeat);
+        draw_frame(t, with_ssao);
+        std::vector<unsigned char> frame = read_frame();
+        std::string path = std::string(out_dir) + "/scene_" + argv[i] + ".png";
+        if (write_png(path, frame)) {
+            printf("wrote %s\n", path.c_str());
+        } else {
+            fprintf(stderr, "screenshot: cannot write %s\n", path.c_str());
+            failures++;
+        }
+    }
+    return failures ? 1 : 0;
+}
