@@ -1,10 +1,10 @@
 // The crowd section of the scene pass.
 #include "scene/crowd.h"
+#include "scene/sections.h"
 
 #include "mesh.h"
-#include "scene/matrix_scope.h"
+#include "scene/draw.h"
 #include "scene/scene.h"
-#include "scene/tables.h"
 #include "scene/tempo.h"
 
 #include <GL/gl.h>
@@ -39,12 +39,6 @@ jumper_pose jumper_place(const note_event &event, int r1, int r2, int r3, float 
     return pose;
 }
 
-static void draw_colour(const vec3 &colour, const mesh *shape)
-{
-    glColor4f(colour.x, colour.y, colour.z, 1);
-    mesh_draw(shape);
-}
-
 void draw_crowd()
 {
     matrix_scope crowd;
@@ -60,7 +54,9 @@ void draw_crowd()
         glRotatef(pose.facing, 0, 1, 0);
         glRotatef(tilt, 1, 0, 0);
         glScalef(1.5f, 1.5f, 1.5f);
-        draw_colour(mesh_colour_table[1], &mesh_jumper_pink);
-        draw_colour(mesh_colour_table[0], &mesh_jumper_white);
+        scene_colour(COLOUR_JUMPER_PINK);
+        mesh_draw(&mesh_jumper_pink);
+        scene_colour(COLOUR_JUMPER_WHITE);
+        mesh_draw(&mesh_jumper_white);
     }
 }

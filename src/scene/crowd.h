@@ -17,4 +17,3 @@ struct jumper_pose {
 float jumper_leap(float d);
 jumper_pose jumper_place(const note_event &event, int r1, int r2, int r3, float now);
 
-void draw_crowd();

@@ -1,7 +1,8 @@
 // The drum kit section of the scene pass.
 #include "scene/drum_kit.h"
+#include "scene/sections.h"
 
-#include "scene/matrix_scope.h"
+#include "scene/draw.h"
 #include "scene/note_ages.h"
 #include "scene/scene.h"
 

@@ -22,4 +22,3 @@ extern const drum_piece drum_pieces[DRUM_PIECE_COUNT];
 // 1 at the hit, falling linearly to 0 at 0.2 s after it.
 float drum_flash(float age);
 
-void draw_drum_kit();

@@ -3,12 +3,12 @@
 // Nothing survives between frames: ages, layout and the keys' shape variants
 // (drawn from rand after srand(0)) are rebuilt from demo_time every frame.
 #include "scene/piano.h"
+#include "scene/sections.h"
 
 #include "mesh.h"
-#include "scene/matrix_scope.h"
+#include "scene/draw.h"
 #include "scene/note_ages.h"
 #include "scene/scene.h"
-#include "scene/tables.h"
 
 #include <GL/gl.h>
 #include <cmath>

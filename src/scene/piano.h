@@ -44,4 +44,3 @@ struct key_pose {
 key_pose white_key_pose(int white_index, float age);
 float black_key_tilt(float age);
 
-void draw_keyboard();

@@ -30,8 +30,8 @@ TEST(Hue, ChannelsAndKeyColours)
     EXPECT_EQ(red.z, 3.5762787e-07f);  // the float32 steps leave a trace of blue
     vec3 cyan = hue_colour(25.0f / 50);
     EXPECT_EQ(cyan.x, 0.0f);
-    EXPECT_EQ(cyan.y, 1.0f);
-    EXPECT_EQ(cyan.z, 1.0f);
+    EXPECT_NEAR(cyan.y, 1.0f, 1e-6);  // (0.6666667 - 0.5) x 6 rounds just above 1
+    EXPECT_NEAR(cyan.z, 1.0f, 1e-6);
     EXPECT_EQ(hue_channel(-0.5f), hue_channel(0.5f));
     EXPECT_EQ(hue_channel(1.5f), hue_channel(0.5f));
 }
