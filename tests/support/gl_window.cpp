@@ -139,13 +139,6 @@ GLenum gl_take_error()
     return first;
 }
 
-std::array<GLint, 4> gl_get_int4(GLenum name)
-{
-    GLint value[16] = {};
-    glGetIntegerv(name, value);
-    return {value[0], value[1], value[2], value[3]};
-}
-
 static uint8_t channel(unsigned long pixel, unsigned long mask)
 {
     if (mask == 0)

@@ -50,9 +50,8 @@ std::vector<rgba8> gl_texture_image(GLuint texture, int level, int *width, int *
 // (x, y), (x + w, y), (x + w, y + h), (x, y + h).
 void gl_fill_rect(float x, float y, float w, float h);
 
+// An integer query, and a four-value float query (GL_CURRENT_COLOR, ...).
 GLint gl_get_int(GLenum name);
-// Scalar and four-value queries (GL_VIEWPORT, GL_CURRENT_COLOR, ...).
-std::array<GLint, 4> gl_get_int4(GLenum name);
 std::array<GLfloat, 4> gl_get_float4(GLenum name);
 // GL_PROJECTION_MATRIX, GL_MODELVIEW_MATRIX or GL_TEXTURE_MATRIX, column-major.
 std::array<GLfloat, 16> gl_get_matrix(GLenum name);
