@@ -1,4 +1,9 @@
 // The crowd section of the scene pass.
+//
+// Owns: nothing.
+// Depends on: the jumper note table, tempo (beat_pulse), the jumper meshes,
+// the colour table, demo_time, GL.
+// Threads: main thread, inside the scene pass.
 #include "scene/crowd.h"
 #include "scene/sections.h"
 

@@ -1,7 +1,10 @@
 // The jumping crowd: one jumper per event of the jumper table, scattered over
 // an ellipse of ground from rand after srand(0), each leaping once at its note.
 //
-// Threads: main thread, inside the scene pass.
+// Owns: nothing; the crowd is scattered afresh every frame.
+// Depends on: the note_event record, vec3.
+// Threads: the pure functions anywhere; the section on the main thread,
+// inside the scene pass.
 #pragma once
 
 #include "scene/note_tables.h"

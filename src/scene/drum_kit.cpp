@@ -1,4 +1,9 @@
 // The drum kit section of the scene pass.
+//
+// Owns: drum_pieces.
+// Depends on: the drum note table, note ages, placement_apply, the drum and
+// cymbal meshes, demo_time, GL.
+// Threads: main thread, inside the scene pass.
 #include "scene/drum_kit.h"
 #include "scene/sections.h"
 

@@ -1,7 +1,10 @@
 // The drum kit: seven pieces that flash red and swell for 0.2 s after every
 // note of their own in the drum table.
 //
-// Threads: main thread, inside the scene pass.
+// Owns: drum_pieces (constant).
+// Depends on: the mesh records, vec3.
+// Threads: drum_flash anywhere; the section on the main thread, inside the
+// scene pass.
 #pragma once
 
 #include "mesh.h"

@@ -1,6 +1,7 @@
 // The figure section of the 3D scene: nine figures at their placements, whose
 // three front parts jump forward and stretch on every beat.
 //
+// Owns: nothing.
 // Depends on: mesh, tables (figure_placements), tempo (beat_pulse),
 // draw (matrix_scope, colours).
 // Threads: main thread only, inside pass_scene.

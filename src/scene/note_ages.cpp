@@ -1,4 +1,8 @@
 // Note ages shared by the piano and the drum kit.
+//
+// Owns: nothing.
+// Depends on: the note_event record.
+// Threads: any.
 #include "scene/note_ages.h"
 
 void note_ages_fill(const note_event *table, float now, float initial, float *ages)

@@ -1,4 +1,8 @@
 // Note ages: how long ago each MIDI note last sounded, from a note table.
+//
+// Owns: nothing; the caller holds the ages, rebuilt every frame.
+// Depends on: the note_event record.
+// Threads: any (a pure function of its arguments).
 #pragma once
 
 #include "scene/note_tables.h"

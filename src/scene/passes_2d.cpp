@@ -2,6 +2,7 @@
 // ambient-occlusion post-process, the paper overlay, the fade-in from black
 // and the title pictures.
 //
+// Owns: nothing; the passes read the timeline state.
 // Depends on: the timeline state (demo_time, aspect_ratio, texture slots),
 // sys (window size, GL state helpers), ssao, GL 2.0 fixed function.
 // Threads: main thread only, called by the shell's time-window runner.

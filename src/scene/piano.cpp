@@ -1,7 +1,11 @@
 // The piano group of the scene pass: keys and note balls.
 //
-// Nothing survives between frames: ages, layout and the keys' shape variants
-// (drawn from rand after srand(0)) are rebuilt from demo_time every frame.
+// Owns: black_key_pattern. Nothing survives between frames: ages, layout and
+// the keys' shape variants (drawn from rand after srand(0)) are rebuilt from
+// demo_time every frame.
+// Depends on: the piano note table, note ages, the key and ball meshes, the
+// piano placement, demo_time, GL.
+// Threads: main thread, inside the scene pass.
 #include "scene/piano.h"
 #include "scene/sections.h"
 

@@ -1,8 +1,11 @@
 // The piano group: 85 keys that tip and flash on the piano table's notes, and
 // one note ball per event that arcs onto its key and bounces off.
 //
-// Depends on: the note tables, meshes, the piano placement.
-// Threads: main thread, inside the scene pass.
+// Owns: black_key_pattern (constant); the layout is rebuilt every frame.
+// Depends on: vec3; the section itself on the note tables, note ages, meshes,
+// the piano placement and demo_time.
+// Threads: the pure functions anywhere; the section on the main thread,
+// inside the scene pass.
 #pragma once
 
 #include "vec3.h"

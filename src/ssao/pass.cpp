@@ -2,6 +2,7 @@
 // occlusion quad over it, keeps its red channel, and draws the blur quad
 // that lays the smoothed occlusion over the scene's colours.
 //
+// Owns: nothing between frames.
 // Depends on: sys (window size, standard 2D state), the programs, textures
 // and reload check of this module, GL 2.0 with three texture units.
 // Threads: main thread only, with the GL context current.
