@@ -74,16 +74,18 @@ int32_t gfx_open()
     return GFX_OK;
 }
 
-void gfx_standard_2d()
+void gfx_ortho_2d(double width, double height)
 {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(0.0, screen_width, screen_height, 0.0, 1.0, 10.0);
+    glOrtho(0.0, width, height, 0.0, 1.0, 10.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTranslatef(0.0f, 0.0f, -5.0f);
     glDisable(GL_DEPTH_TEST);
 }
+
+void gfx_standard_2d() { gfx_ortho_2d(screen_width, screen_height); }
 
 void gfx_reset_state()
 {

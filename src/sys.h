@@ -44,8 +44,10 @@ void gfx_reset_state();
 void gfx_texture_off();
 // Binds the texture to GL_TEXTURE_2D of the active unit and enables texturing.
 void gfx_bind_texture(int texture);
-// The standard 2D state: orthographic 0..width by height..0, near 1, far 10;
-// modelview translated by -5 on z and left current; depth test off.
+// A 2D state of the given extent: orthographic 0..width by height..0, near
+// 1, far 10; modelview translated by -5 on z and left current; depth test off.
+void gfx_ortho_2d(double width, double height);
+// The standard 2D state: gfx_ortho_2d over the window's size in pixels.
 void gfx_standard_2d();
 // Swap buffers, flush, finish. Always 0.
 int32_t gfx_swap();
