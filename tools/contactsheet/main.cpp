@@ -15,13 +15,13 @@
 // nothing in the program reads its output.
 //
 // Depends on: the mesh module, the mesh generator's world, SDL 1.2, OpenGL,
-// GLU, pnglite.
+// GLU, the tools' PNG writer and window read-back.
 #include "sheet.h"
+#include "window_read.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <SDL/SDL.h>
-#include <pnglite.h>
 
 #include <algorithm>
 #include <cmath>
@@ -85,26 +85,12 @@ void set_colour(colour c) { glColor4ub(c.r, c.g, c.b, 255); }
 
 void copy_into_sheet(std::vector<unsigned char> &sheet, int sheet_width, int col, int row, int width, int height)
 {
-    std::vector<unsigned char> pixels(size_t(width) * size_t(height) * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    std::vector<unsigned char> pixels = window_read_rows(width, height, 3);
     for (int y = 0; y < height; y++) {
-        // GL rows run bottom-up, PNG rows top-down.
-        const unsigned char *from = &pixels[size_t(height - 1 - y) * size_t(width) * 3];
+        const unsigned char *from = &pixels[size_t(y) * size_t(width) * 3];
         unsigned char *to = &sheet[(size_t(row * height + y) * size_t(sheet_width) + size_t(col * width)) * 3];
         std::copy(from, from + width * 3, to);
     }
-}
-
-int write_png(const char *path, std::vector<unsigned char> &rgb, int width, int height)
-{
-    png_init(nullptr, nullptr);
-    png_t png;
-    if (png_open_file_write(&png, path) != PNG_NO_ERROR)
-        return -1;
-    int result = png_set_data(&png, unsigned(width), unsigned(height), 8, PNG_TRUECOLOR, rgb.data());
-    png_close_file(&png);
-    return result == PNG_NO_ERROR ? 0 : -1;
 }
 
 namespace {
@@ -215,7 +201,7 @@ int render_meshes(const char *path, int size)
         draw_tile(tiles[i], size);
         copy_into_sheet(sheet, width, int(i) % columns, int(i) / columns, size, size);
     }
-    return write_png(path, sheet, width, height);
+    return png_write_rows(path, sheet.data(), width, height, 3);
 }
 
 int main(int argc, char **argv)

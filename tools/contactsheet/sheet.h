@@ -1,8 +1,9 @@
 // The review tool's shared pieces: its window, lighting, scene colours and
-// the PNG it writes.
+// the sheet the pictures are laid out in.
 #pragma once
 
 #include "mesh.h"
+#include "png_write.h"
 
 #include <vector>
 
@@ -23,7 +24,6 @@ void set_colour(colour c);
 // Copies the window's bottom-left width x height pixels into cell (col, row)
 // of an RGB sheet `sheet_width` pixels wide.
 void copy_into_sheet(std::vector<unsigned char> &sheet, int sheet_width, int col, int row, int width, int height);
-int write_png(const char *path, std::vector<unsigned char> &rgb, int width, int height);
 
 // The two pictures the tool makes; 0 on success.
 int render_meshes(const char *path, int tile);

@@ -9,14 +9,16 @@
 // through the keyframed camera. Run from the repository root (it reads
 // data/) with a display; under Xvfb: source scripts/display.sh first.
 //
-// Depends on: sys, scene, ssao, base (log), pnglite.
+// Depends on: sys, scene, ssao, base (log), the tools' PNG writer and window
+// read-back.
 #include "base/system.h"
+#include "png_write.h"
 #include "scene/scene.h"
 #include "ssao.h"
 #include "sys.h"
+#include "window_read.h"
 
 #include <GL/gl.h>
-#include <pnglite.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,27 +42,10 @@ static bool parse_float(const char *text, float *value)
 // The window's back buffer, top row first, as RGBA.
 static std::vector<unsigned char> read_frame()
 {
-    size_t row = size_t(screen_width) * 4;
-    std::vector<unsigned char> bottom_up(row * size_t(screen_height));
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, screen_width, screen_height, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
-    std::vector<unsigned char> top_down(bottom_up.size());
-    for (int y = 0; y < screen_height; y++)
-        memcpy(&top_down[size_t(y) * row], &bottom_up[size_t(screen_height - 1 - y) * row], row);
-    for (size_t i = 3; i < top_down.size(); i += 4)
-        top_down[i] = 255;  // the frame as shown, not its alpha channel
-    return top_down;
-}
-
-static bool write_png(const std::string &path, std::vector<unsigned char> &rgba)
-{
-    png_t png;
-    if (png_open_file_write(&png, path.c_str()) != PNG_NO_ERROR)
-        return false;
-    int result = png_set_data(&png, unsigned(screen_width), unsigned(screen_height), 8,
-                              PNG_TRUECOLOR_ALPHA, rgba.data());
-    png_close_file(&png);
-    return result == PNG_NO_ERROR;
+    std::vector<unsigned char> rgba = window_read_rows(screen_width, screen_height, 4);
+    for (size_t i = 3; i < rgba.size(); i += 4)
+        rgba[i] = 255;  // the frame as shown, not its alpha channel
+    return rgba;
 }
 
 // One frame of the show's scene at demo time t: the scene pass, and the
@@ -127,7 +112,6 @@ int main(int argc, char **argv)
     scene_load_resources();
     if (chosen.enabled)
         free_camera = chosen;
-    png_init(0, 0);
 
     int failures = 0;
     for (; i < argc; i++) {
@@ -142,7 +126,7 @@ int main(int argc, char **argv)
         draw_frame(t, with_ssao);
         std::vector<unsigned char> frame = read_frame();
         std::string path = std::string(out_dir) + "/scene_" + argv[i] + ".png";
-        if (write_png(path, frame)) {
+        if (png_write_rows(path.c_str(), frame.data(), screen_width, screen_height, 4) == 0) {
             printf("wrote %s\n", path.c_str());
         } else {
             fprintf(stderr, "screenshot: cannot write %s\n", path.c_str());
