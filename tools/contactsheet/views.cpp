@@ -3,13 +3,18 @@
 // rest, the piano's keys, the drum kit and the crowd standing, drawn lit in
 // their colours with the scene's projection. A review picture only: the
 // show's own pass draws with its shaders and post-process.
+//
+// Depends on: the mesh module, the scene's key layout, crowd scatter and
+// jumper table, the mesh generator's world (placements, camera), OpenGL, GLU.
+#include "scene/crowd.h"
+#include "scene/note_tables.h"
+#include "scene/piano.h"
 #include "sheet.h"
 #include "world.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -52,27 +57,32 @@ void draw_figures()
     }
 }
 
+void translate(vec3 v) { glTranslatef(v.x, v.y, v.z); }
+
+// The keys at rest where the scene lays them out, in the scene's choice of
+// shapes.
 void draw_keys()
 {
-    static const int pattern[7] = {0, 1, 1, 0, 1, 1, 1};
     mesh *whites[3] = {&mesh_white_key_a, &mesh_white_key_b, &mesh_white_key_c};
     mesh *blacks[2] = {&mesh_black_key_a, &mesh_black_key_b};
+    piano_layout layout;
+    piano_layout_build(&layout);
     glPushMatrix();
     place(piano_position, piano_yaw, 1);
     srand(0);
     set_colour(white);
-    for (int i = 0; i < 50; i++) {
+    for (int i = 0; i < WHITE_KEY_COUNT; i++) {
         glPushMatrix();
-        glTranslatef(0.75f * i - 15, 0, 0);
+        translate(layout.white_key_position[i]);
         mesh_draw(whites[rand() % 3]);
         glPopMatrix();
     }
     set_colour(key_black);
-    for (int i = 1; i < 50; i++) {
-        if (!pattern[i % 7])
+    for (int i = 1; i < WHITE_KEY_COUNT; i++) {
+        if (!white_key_has_black(i))
             continue;
         glPushMatrix();
-        glTranslatef(0.75f * i - 15 + 0.5f, 0, -0.05f);
+        translate(layout.black_key_position[i]);
         mesh_draw(blacks[rand() % 2]);
         glPopMatrix();
     }
@@ -93,16 +103,19 @@ void draw_drums()
 }
 
 // The crowd as the scene scatters it (the C library's generator after
-// srand(0), three numbers a jumper), every jumper standing.
+// srand(0), three numbers a jumper), every jumper standing: each is placed
+// as it stands before its leap.
 void draw_crowd()
 {
     srand(0);
-    for (int i = 0; i < 90; i++) {
-        float r1 = float(rand()), r2 = float(rand()), r3 = float(rand());
-        float angle = (r2 * 4.656613e-10f * 3.1415927f) * 2, radius = r3 * 4.656613e-10f * 20;
+    for (const note_event *e = note_table_jumpers; e->channel >= 0; e++) {
+        int r1 = rand();
+        int r2 = rand();
+        int r3 = rand();
+        jumper_pose pose = jumper_place(*e, r1, r2, r3, e->time - 1);
         glPushMatrix();
-        glTranslatef(radius * std::sin(angle) * 0.75f - 55.05901f, -0.321862f, std::cos(angle) * radius * 1.5f - 9.131501f);
-        glRotatef(r1 * 4.656613e-10f * 360, 0, 1, 0);
+        translate(pose.translate);
+        glRotatef(pose.facing, 0, 1, 0);
         glScalef(1.5f, 1.5f, 1.5f);
         set_colour(pink);
         mesh_draw(&mesh_jumper_pink);
