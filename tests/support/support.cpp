@@ -2,8 +2,9 @@
 
 #include "base/system.h"
 
-#include <filesystem>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -26,6 +27,28 @@ void log_capture_clear() { captured.clear(); }
 std::string log_without_time(const std::string &line)
 {
     return line.size() >= 10 ? line.substr(10) : line;
+}
+
+std::vector<std::string> log_messages()
+{
+    std::vector<std::string> messages;
+    for (const std::string &line : captured)
+        messages.push_back(log_without_time(line));
+    return messages;
+}
+
+uint32_t float_bits(float f)
+{
+    uint32_t u;
+    memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+std::string addr_text(const NETADDR &addr)
+{
+    char buffer[48];
+    net_addr_to_text(&addr, buffer, sizeof buffer);
+    return buffer;
 }
 
 static std::string scratch_path;
