@@ -1,6 +1,7 @@
 // The score's text form: positions, notes, chords and motifs, the errors a
 // score writer meets, and the conversion of positions to seconds.
 #include "score.h"
+#include "support/support.h"
 
 #include <gtest/gtest.h>
 
@@ -34,13 +35,6 @@ std::vector<int> notes_of(const score &s)
     for (const score_note &n : s.notes)
         notes.push_back(n.note);
     return notes;
-}
-
-uint32_t bits(float f)
-{
-    uint32_t u;
-    memcpy(&u, &f, 4);
-    return u;
 }
 
 }  // namespace
@@ -227,7 +221,7 @@ TEST(ScoreParse, SecondsAreTheNearestFloatToTheExactTime)
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.milliticks);
-        EXPECT_EQ(bits(score_seconds(c.milliticks)), bits(c.seconds));
+        EXPECT_EQ(float_bits(score_seconds(c.milliticks)), float_bits(c.seconds));
     }
     // Against long double arithmetic, which holds these quotients with margin:
     // no float lies nearer the exact time than the one returned.
