@@ -3,6 +3,16 @@
 #include "base/system.h"
 #include "snd.h"
 
+int64_t snd_test_now = 0;
+
+static int64_t test_clock() { return snd_test_now; }
+
+void snd_use_test_clock(int64_t now)
+{
+    snd_test_now = now;
+    snd_clock = test_clock;
+}
+
 void snd_reset_state()
 {
     snd_music_file = nullptr;
