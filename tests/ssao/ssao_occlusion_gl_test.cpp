@@ -7,6 +7,11 @@
 #include "ssao.h"
 #include "sys.h"
 
+#include <GL/gl.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -104,4 +109,33 @@ TEST_F(SsaoOcclusionFrames, NothingBrightens)
             for (int c = 0; c < 3; c++)
                 brighter += shaded.at(x, y)[c] > plain.at(x, y)[c] + 1;
     EXPECT_EQ(brighter, 0);
+}
+
+TEST_F(SsaoOcclusionFrames, BlurSharingLookupsInItsPixelGroupsMatchesNineLookups)
+{
+    // Where fine derivatives are at hand the blur takes its inner neighbours
+    // from the other pixels of each 2 x 2 shading group; without them it looks
+    // up all nine. The two must give the same frame, edges included.
+    const char *extensions = (const char *)glGetString(GL_EXTENSIONS);
+    if (!extensions || !strstr(extensions, "GL_ARB_derivative_control"))
+        GTEST_SKIP() << "no fine derivatives here: the blur always looks up all nine";
+    const std::string shared = "#ifdef GL_ARB_derivative_control";
+    std::string blur = project_shader("ssaoblur.f.glsl");
+    int paths = 0;
+    for (size_t at = blur.find(shared); at != std::string::npos; at = blur.find(shared, at), paths++)
+        blur.replace(at, shared.size(), "#ifdef NO_SUCH_EXTENSION");
+    ASSERT_GT(paths, 0) << "the blur has no shared path";
+    write_shader("ssaoblur.f.glsl", blur);
+    ssao_load_shaders();
+    stand_in_scene_draw();
+    ssao_render();
+    frame nine = read_frame();
+
+    int differ = 0;
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++)
+            for (int c = 0; c < 3; c++)
+                if (std::abs(nine.at(x, y)[c] - shaded.at(x, y)[c]) > 1 && differ++ == 0)
+                    ADD_FAILURE() << "first difference at " << x << ", " << y;
+    EXPECT_EQ(differ, 0);
 }
