@@ -48,14 +48,6 @@ void write_shader(const char *name, const std::string &text)
     write_file(std::string("data/") + name, text);
 }
 
-std::string stdout_of(void (*call)())
-{
-    testing::internal::CaptureStdout();
-    call();
-    fflush(stdout);
-    return testing::internal::GetCapturedStdout();
-}
-
 void set_mtime(const std::string &path, long long seconds, long nanoseconds)
 {
     struct timespec times[2];

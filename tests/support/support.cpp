@@ -2,6 +2,9 @@
 
 #include "base/system.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -49,6 +52,14 @@ std::string addr_text(const NETADDR &addr)
     char buffer[48];
     net_addr_to_text(&addr, buffer, sizeof buffer);
     return buffer;
+}
+
+std::string stdout_of(const std::function<void()> &call)
+{
+    testing::internal::CaptureStdout();
+    call();
+    fflush(stdout);
+    return testing::internal::GetCapturedStdout();
 }
 
 static std::string scratch_path;
