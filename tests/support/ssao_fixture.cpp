@@ -1,3 +1,4 @@
+// The post-process tests' scratch working directory and shaders (see ssao_fixture.h).
 #include "support/ssao_fixture.h"
 
 #include "support/support.h"

@@ -1,3 +1,4 @@
+// Log capture, standard output capture, scratch files and small helpers (see support.h).
 #include "support/support.h"
 
 #include "base/system.h"
