@@ -1,5 +1,6 @@
-// Helpers shared by every test binary: capturing log lines, scratch files,
-// exact float comparisons, network address text and descriptor checks.
+// Helpers shared by every test binary: capturing log lines and standard
+// output, scratch files, exact float comparisons, network address text and
+// descriptor checks.
 #pragma once
 
 #include <cstdint>
