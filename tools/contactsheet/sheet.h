@@ -1,4 +1,4 @@
-// The review tool's shared pieces: its window, lighting, scene colours and
+// The review tool's shared helpers: its window, lighting, scene colours and
 // the sheet the pictures are laid out in.
 #pragma once
 
