@@ -31,8 +31,9 @@ struct gfx_mode_request {
 };
 gfx_mode_request gfx_choose_mode(int32_t fullscreen, int32_t fsaa, int32_t vsync, bool blit_hw);
 
-// Initialises SDL audio and video (SDL_Quit runs at exit once this got that
-// far) and opens the window with its GL context. GFX_OK, or a failure code
+// Sets the C library to keep freed heap for the GL driver's per-frame
+// buffers, initialises SDL audio and video (SDL_Quit runs at exit once this got
+// that far) and opens the window with its GL context. GFX_OK, or a failure code
 // after one "gfx" log line.
 int32_t gfx_init(int32_t width, int32_t height, int32_t fullscreen, int32_t fsaa, int32_t vsync);
 // gfx_init from the window options, then the default and the standard 2D

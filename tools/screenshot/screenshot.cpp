@@ -4,9 +4,9 @@
 //
 // Writes OUT_DIR/scene_TIME.png (TIME as given) for each time, 1280 x 720.
 // With -ssao the ambient-occlusion post-process runs over each frame as in
-// the show; -repeat draws each frame N times and prints the mean time a
-// frame takes; -free looks from the eye point E at the centre C instead of
-// through the keyframed camera. Run from the repository root (it reads
+// the show; -repeat draws each frame once to warm up, then N times, and
+// prints the mean wall and CPU time a frame takes; -free looks from the eye
+// point E at the centre C instead of through the keyframed camera. Run from the repository root (it reads
 // data/) with a display; under Xvfb: source scripts/display.sh first.
 //
 // Depends on: sys, scene, ssao, base (log), the tools' PNG writer and window
@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -62,17 +63,38 @@ static void draw_frame(float t, bool with_ssao)
     }
 }
 
-// Draws the frame `repeat` times to the end of GL's work and prints the mean.
-static void time_frames(float t, bool with_ssao, int repeat)
+// The frames that -repeat measures, apart from the warm-up frame, so that an
+// instruction counter can be pointed at them alone:
+//   LP_NUM_THREADS=0 valgrind --tool=callgrind --toggle-collect=timed_frames ...
+// (without worker threads the software renderer does all its work here).
+__attribute__((noinline)) static void timed_frames(float t, bool with_ssao, int repeat)
 {
-    glFinish();
-    int64_t start = clock_now_us();
     for (int n = 0; n < repeat; n++) {
         draw_frame(t, with_ssao);
         glFinish();
     }
+}
+
+static double cpu_seconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Draws the frame once to build whatever the driver caches, then `repeat`
+// times to the end of GL's work, and prints the mean wall time and the mean
+// CPU time of all the process's threads (the renderer's workers included).
+static void time_frames(float t, bool with_ssao, int repeat)
+{
+    draw_frame(t, with_ssao);
+    glFinish();
+    int64_t start = clock_now_us();
+    double cpu_start = cpu_seconds();
+    timed_frames(t, with_ssao, repeat);
     double ms = double(clock_now_us() - start) / 1000.0 / repeat;
-    printf("t = %g: %.2f ms a frame (%d frames)\n", double(t), ms, repeat);
+    double cpu_ms = (cpu_seconds() - cpu_start) * 1000.0 / repeat;
+    printf("t = %g: %.2f ms a frame, %.2f ms CPU (%d frames)\n", double(t), ms, cpu_ms, repeat);
 }
 
 int main(int argc, char **argv)
