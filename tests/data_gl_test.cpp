@@ -56,12 +56,12 @@ protected:
             else
                 unlink(file.second.c_str());
         }
-        testing::internal::CaptureStdout();
+        GLuint program = 0;
         echo_to_stdout = true;
-        GLuint program = shader_load_program(vertex_path.c_str(), fragment_path.c_str());
+        std::string out = stdout_of([&] {
+            program = shader_load_program(vertex_path.c_str(), fragment_path.c_str());
+        });
         echo_to_stdout = false;
-        fflush(stdout);
-        std::string out = testing::internal::GetCapturedStdout();
         if (printed)
             *printed = out;
         return program;

@@ -1,3 +1,4 @@
+// The GL test window, its fixture and the read-back helpers (see gl_window.h).
 #include "support/gl_window.h"
 
 #include "sys.h"

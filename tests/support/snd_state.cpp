@@ -1,3 +1,4 @@
+// The sound module's start state and the tests' hand-set clock (see snd_state.h).
 #include "support/snd_state.h"
 
 #include "base/system.h"

@@ -1,3 +1,4 @@
+// The stand-in scene under the post-process (see stand_in_scene.h).
 #include "support/stand_in_scene.h"
 
 #include "sys.h"

@@ -1,7 +1,11 @@
+// Log capture, standard output capture, scratch files and small helpers (see support.h).
 #include "support/support.h"
 
 #include "base/system.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -49,6 +53,14 @@ std::string addr_text(const NETADDR &addr)
     char buffer[48];
     net_addr_to_text(&addr, buffer, sizeof buffer);
     return buffer;
+}
+
+std::string stdout_of(const std::function<void()> &call)
+{
+    testing::internal::CaptureStdout();
+    call();
+    fflush(stdout);
+    return testing::internal::GetCapturedStdout();
 }
 
 static std::string scratch_path;

@@ -1,8 +1,10 @@
-// Helpers shared by every test binary: capturing log lines, scratch files,
-// exact float comparisons, network address text and descriptor checks.
+// Helpers shared by every test binary: capturing log lines and standard
+// output, scratch files, exact float comparisons, network address text and
+// descriptor checks.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,9 @@ void log_capture_clear();
 std::string log_without_time(const std::string &line);
 // The recorded lines, each with its time field cut off.
 std::vector<std::string> log_messages();
+
+// What a call prints on standard output.
+std::string stdout_of(const std::function<void()> &call);
 
 // A fresh directory under the system's temporary folder, removed at exit.
 std::string scratch_dir();

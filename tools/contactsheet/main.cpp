@@ -16,6 +16,7 @@
 //
 // Depends on: the mesh module, the mesh generator's world, SDL 1.2, OpenGL,
 // GLU, the tools' PNG writer and window read-back.
+#include "scene/tables.h"
 #include "sheet.h"
 #include "window_read.h"
 
@@ -29,9 +30,11 @@
 #include <cstdlib>
 #include <cstring>
 
-const colour white = {255, 255, 255}, pink = {254, 186, 223}, trim = {68, 52, 41}, shell = {174, 75, 10},
-             ochre = {195, 124, 21}, stone = {244, 217, 144}, ground = {185, 165, 96}, key_black = {102, 102, 102},
-             ball = {255, 64, 64}, grey = {200, 200, 200};
+const colour white = mesh_colour_table[COLOUR_JUMPER_WHITE], pink = mesh_colour_table[COLOUR_JUMPER_PINK],
+             trim = mesh_colour_table[COLOUR_FIGURE_TRIM], shell = mesh_colour_table[COLOUR_FIGURE_SHELL],
+             ochre = mesh_colour_table[COLOUR_SCENERY_FAR], stone = mesh_colour_table[COLOUR_SCENERY_MAIN],
+             ground = mesh_colour_table[COLOUR_SCENERY_GROUND], key_black = vec3(0.4f, 0.4f, 0.4f),
+             ball = vec3(1.0f, 64 / 255.0f, 64 / 255.0f), grey = vec3(200 / 255.0f, 200 / 255.0f, 200 / 255.0f);
 
 int open_window(int width, int height)
 {
@@ -81,7 +84,14 @@ void set_light_direction(float x, float y, float z)
     glLightfv(GL_LIGHT0, GL_POSITION, direction);
 }
 
-void set_colour(colour c) { glColor4ub(c.r, c.g, c.b, 255); }
+void set_colour(colour c) { glColor4f(c.x, c.y, c.z, 1); }
+
+void clear_to_sky()
+{
+    const vec3 &sky = mesh_colour_table[COLOUR_CLEAR];
+    glClearColor(sky.x, sky.y, sky.z, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
 
 void copy_into_sheet(std::vector<unsigned char> &sheet, int sheet_width, int col, int row, int width, int height)
 {
@@ -153,8 +163,7 @@ void grow(vec3 &low, vec3 &high, const mesh *m)
 void draw_tile(const tile &t, int size)
 {
     glViewport(0, 0, size, size);
-    glClearColor(144 / 255.f, 235 / 255.f, 246 / 255.f, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    clear_to_sky();
     vec3 low(1e30f, 1e30f, 1e30f), high(-1e30f, -1e30f, -1e30f);
     for (const member &m : t.members)
         grow(low, high, m.m);

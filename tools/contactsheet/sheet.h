@@ -1,17 +1,20 @@
-// The review tool's shared pieces: its window, lighting, scene colours and
+// The review tool's shared helpers: its window, lighting, scene colours and
 // the sheet the pictures are laid out in.
 #pragma once
 
 #include "mesh.h"
 #include "png_write.h"
+#include "vec3.h"
 
 #include <vector>
 
-struct colour {
-    unsigned char r, g, b;
-};
-// The colours the scene draws the meshes in.
+// Red, green and blue in 0..1, opaque.
+typedef vec3 colour;
+// The colours the scene draws the meshes in (its colour table and the black
+// keys' grey), and two of the review's own: the ball and the unused mesh.
 extern const colour white, pink, trim, shell, ochre, stone, ground, key_black, ball, grey;
+// Clears colour to the scene's sky and clears depth.
+void clear_to_sky();
 
 // Opens the window (width x height) with a depth buffer; 0 on success.
 int open_window(int width, int height);

@@ -128,8 +128,7 @@ void draw_crowd()
 void draw_view(camera_pose camera, int width, int height)
 {
     glViewport(0, 0, width, height);
-    glClearColor(144 / 255.f, 235 / 255.f, 246 / 255.f, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    clear_to_sky();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     gluPerspective(80, double(width) / height, 1, 1000);
@@ -180,8 +179,7 @@ int render_map(const char *path)
     compute_all_normals();
     set_lighting();
     glViewport(0, 0, width, height);
-    glClearColor(144 / 255.f, 235 / 255.f, 246 / 255.f, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    clear_to_sky();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(-80, 120, -50, 80, -200, 200);
