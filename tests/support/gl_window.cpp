@@ -109,6 +109,20 @@ std::vector<rgba8> gl_texture_image(GLuint texture, int level, int *width, int *
     return texels;
 }
 
+GLuint gl_nearest_texture(const std::vector<rgba8> &texels, int width, int height)
+{
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 texels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texture;
+}
+
 GLint gl_get_int(GLenum name)
 {
     GLint value[16] = {};  // room for the longest query, so any name is safe

@@ -50,6 +50,10 @@ std::vector<rgba8> gl_texture_image(GLuint texture, int level, int *width, int *
 // (x, y), (x + w, y), (x + w, y + h), (x, y + h).
 void gl_fill_rect(float x, float y, float w, float h);
 
+// A new RGBA texture of these texels (rows from t = 0), sampled nearest, so
+// that every texel shows unblended; left unbound.
+GLuint gl_nearest_texture(const std::vector<rgba8> &texels, int width, int height);
+
 GLint gl_get_int(GLenum name);
 // Scalar and four-value queries (GL_VIEWPORT, GL_CURRENT_COLOR, ...).
 std::array<GLint, 4> gl_get_int4(GLenum name);
