@@ -15,41 +15,43 @@ source scripts/display.sh
 # demo clock, which counts the mixed frames, would not run in real time.
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/audio.raw" SDL_DISKAUDIODELAY=10
 
-# Show times (s) of the screenshots; the last one shows the second title picture.
-shots=("00.4 fade-in" "05 piano" "20 scene" "40 scene" "60 scene" "80 scene"
-       "85.3 title-1" "87 title-2")
+# Show times (ms) of the screenshots; the last one shows the second title picture.
+shots=("400 fade-in" "5000 scene" "20000 scene" "40000 scene" "60000 scene" "80000 scene"
+       "85200 title-1" "87000 title-2")
 
 build/release/tesmira "$@" > >(tee "$out/log.txt") &
 pid=$!
 
+# SIGTERM reaches SDL as a window close: the program ends as after Esc.
 stop() { kill -TERM "$pid" 2>/dev/null || true; }
 trap 'stop; wait "$pid" 2>/dev/null || true' INT TERM
 
-# The music starts right after it has been decoded: its plain line marks the
-# show's time 0 (after the calibration screen's countdown with -avsync).
-until grep -qE "^(wavpack done|wavpack failure|failed to open)" "$out/log.txt" 2>/dev/null; do
-  if ! kill -0 "$pid" 2>/dev/null; then
-    status=0; wait "$pid" || status=$?
-    echo "the program ended before the show started (exit status $status); log in $out/log.txt"
-    exit 1
-  fi
-  sleep 0.05
-done
-start=$EPOCHREALTIME
+# The show's clock is the count of audio frames mixed, and the disk driver
+# writes them as it mixes (192 bytes a millisecond): the file's length tells
+# the show time, however busy the machine. The device opens just before the
+# music starts, after the music's plain line; with -avsync the calibration
+# screen's countdown and pause come first.
+offset_ms=0
 for word in "$@"; do
-  [ "$word" = -avsync ] && start=$(awk -v s="$start" 'BEGIN { printf "%.6f", s + 10.5 }')
+  if [ "$word" = -avsync ]; then offset_ms=10500; fi
 done
+audio_ms() { echo $(( $(stat -c %s "$out/audio.raw" 2>/dev/null || echo 0) / 192 )); }
 
 for shot in "${shots[@]}"; do
   at=${shot%% *} name=${shot#* }
-  wait_s=$(awk -v s="$start" -v a="$at" -v n="$EPOCHREALTIME" 'BEGIN { w = s + a - n; printf "%.3f", w > 0 ? w : 0 }')
-  sleep "$wait_s"
+  while kill -0 "$pid" 2>/dev/null && [ "$(audio_ms)" -lt $((at + offset_ms)) ]; do
+    sleep 0.02
+  done
   kill -0 "$pid" 2>/dev/null || break
-  import -window root "$out/${at}s-$name.png"
+  import -window root "$out/$(awk -v a="$at" 'BEGIN { printf "%04.1f", a / 1000 }')s-$name.png"
 done
 
 stop
 status=0; wait "$pid" || status=$?
+if [ ! -e "$out/audio.raw" ]; then
+  echo "the program ended before the show started (exit status $status); its output is in $out/log.txt"
+  exit 1
+fi
 
 # The raw audio is 16-bit little-endian stereo at 48000 Hz: give it a WAV header.
 le() { local value=$1 bytes=$2; for ((i = 0; i < bytes; i++)); do printf '\\x%02x' $(((value >> (8 * i)) & 255)); done; }

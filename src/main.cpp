@@ -1,8 +1,4 @@
-// The entry point. The demo shell grows here; for now it only sets up logging.
-#include "base/system.h"
+// The entry point: the whole run lives in the shell (src/shell/startup.cpp).
+#include "shell/startup.h"
 
-int main()
-{
-    log_add_stdout_sink();
-    return 0;
-}
+int main(int argc, char **argv) { return shell_main(argc, argv); }

@@ -26,13 +26,7 @@ protected:
         for (int y = 0; y < 128; y++)
             for (int x = 0; x < 128; x++)
                 texels[y * 128 + x] = cell_colour(x / 8, y / 8);
-        glGenTextures(1, &font);
-        glBindTexture(GL_TEXTURE_2D, font);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 128, 128, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     texels.data());
-        glBindTexture(GL_TEXTURE_2D, 0);
+        font = gl_nearest_texture(texels, 128, 128);
     }
 
     void SetUp() override

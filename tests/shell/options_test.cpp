@@ -1,5 +1,7 @@
 #include "shell/options.h"
 
+#include "usage_bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,15 +11,6 @@
 #include <vector>
 
 namespace {
-
-const char usage_bytes[] =
-    "-w X          screen width\n"
-    "-h X          screen height\n"
-    "-fsaa X       fsaa quality\n"
-    "-win          windowed mode\n"
-    "-avsync       do avsync mode\n"
-    "-setavsync X  set avsync delay\n"
-    "-v            vsync\n";
 
 // What fn writes to its stream.
 template <typename F> std::string printed_by(F fn)

@@ -110,6 +110,13 @@ std::vector<rgba8> gl_texture_image(GLuint texture, int level, int *width, int *
     return texels;
 }
 
+GLuint gl_nearest_texture(const std::vector<rgba8> &texels, int width, int height)
+{
+    static_assert(sizeof(rgba8) == 4, "rgba8 texels are packed RGBA bytes");
+    return gl_nearest_texture(width, height, GL_RGBA,
+                              reinterpret_cast<const uint8_t *>(texels.data()));
+}
+
 GLint gl_get_int(GLenum name)
 {
     GLint value[16] = {};  // room for the longest query, so any name is safe

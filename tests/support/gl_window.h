@@ -56,6 +56,9 @@ void gl_clear_to(rgba8 c);
 // padding. Leaves no texture bound and the unpack alignment as it was.
 GLuint gl_nearest_texture(int width, int height, GLenum format, const uint8_t *texels);
 
+// The same from rgba8 texels.
+GLuint gl_nearest_texture(const std::vector<rgba8> &texels, int width, int height);
+
 // An integer query, and a four-value float query (GL_CURRENT_COLOR, ...).
 GLint gl_get_int(GLenum name);
 std::array<GLfloat, 4> gl_get_float4(GLenum name);

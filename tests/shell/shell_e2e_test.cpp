@@ -1,0 +1,315 @@
+// The real program end to end, on a private virtual display with SDL's disk
+// audio driver, driven by xdotool: its lines, frames, keys, exit statuses
+// and the sound it played.
+#include "support/program.h"
+#include "support/support.h"
+
+#include "base/system.h"
+#include "snd.h"
+#include "sys.h"
+
+#include "usage_bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <regex>
+
+namespace {
+
+const int frame_rate = 48000;
+
+// A stretch of stereo frames, each packed into one 32-bit value for searching.
+typedef std::vector<uint32_t> frames;
+
+frames pack(const int16_t *samples, size_t count)
+{
+    frames packed(count);
+    for (size_t i = 0; i < count; i++)
+        packed[i] = (uint16_t)samples[2 * i] | (uint32_t)(uint16_t)samples[2 * i + 1] << 16;
+    return packed;
+}
+
+// The music as the program decodes it.
+const frames &music()
+{
+    static frames decoded;
+    if (decoded.empty()) {
+        snd_load("data/music.wv");
+        decoded = pack(snd_music_samples, (size_t)snd_sample_count);
+    }
+    return decoded;
+}
+
+frames recorded(const program_run &run)
+{
+    std::vector<int16_t> samples = program_audio(run);
+    return pack(samples.data(), samples.size() / 2);
+}
+
+// Where in the recording the music's frames [first, first + count) stand, or -1.
+long find_music(const frames &recording, size_t first, size_t count)
+{
+    const frames &m = music();
+    auto found = std::search(recording.begin(), recording.end(), m.begin() + first,
+                             m.begin() + first + count);
+    return found == recording.end() ? -1 : (long)(found - recording.begin());
+}
+
+// Mean brightness of a screenshot, and how much it varies.
+double brightness(const std::vector<uint8_t> &rgb)
+{
+    double sum = 0;
+    for (uint8_t v : rgb)
+        sum += v;
+    return rgb.empty() ? 0 : sum / rgb.size();
+}
+
+double spread(const std::vector<uint8_t> &rgb)
+{
+    double mean = brightness(rgb), sum = 0;
+    for (uint8_t v : rgb)
+        sum += (v - mean) * (v - mean);
+    return rgb.empty() ? 0 : std::sqrt(sum / rgb.size());
+}
+
+std::vector<std::string> lines_of(const std::string &text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// Start-up prints the music's line just before the sound starts.
+::testing::AssertionResult reached_music(const program_run &run)
+{
+    if (program_wait_output(run, "wavpack done, ", 30.0))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no music line; output:\n" << program_output(run);
+}
+
+// Esc, which must end the run with status 0; the sound that was played.
+frames quit_with_esc(program_run &run)
+{
+    program_keys({"Escape"});
+    EXPECT_EQ(program_wait_exit(run, 10.0), 0);
+    return recorded(run);
+}
+
+class ShellE2e : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_NE(getenv("TESMIRA_BINARY"), nullptr); }
+};
+
+}  // namespace
+
+TEST_F(ShellE2e, BadCommandLinesGiveTheirExactBytesAndStatus255)
+{
+    std::string output;
+    EXPECT_EQ(program_run_to_end({"-x"}, &output), 255);
+    EXPECT_EQ(output, std::string("unknown option: -x\n") + usage_bytes);
+
+    EXPECT_EQ(program_run_to_end({"-win", "-w"}, &output), 255);
+    EXPECT_EQ(output, "expected argument for -w\n");
+
+    // An earlier -setavsync has already spoken when a later word fails.
+    EXPECT_EQ(program_run_to_end({"-setavsync", "20", "help"}, &output), 255);
+    std::vector<std::string> lines = lines_of(output);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(\[[0-9a-f]{8}\]\[\]: avsync set to 20)")))
+        << lines[0];
+    EXPECT_EQ(output.substr(output.find('\n') + 1), std::string("unknown option: help\n") + usage_bytes);
+}
+
+TEST_F(ShellE2e, WindowThatCannotOpenEndsWith255BeforeLoading)
+{
+    std::string output;
+    EXPECT_EQ(program_run_to_end({}, &output, {"SDL_VIDEODRIVER=dummy"}), 255);
+    EXPECT_NE(output.find("[gfx]: unable to set video mode: "), std::string::npos) << output;
+    EXPECT_EQ(output.find("loading: "), std::string::npos) << output;
+    EXPECT_EQ(output.find("wavpack"), std::string::npos) << output;
+
+    for (auto size : {std::vector<std::string>{"-w", "0"}, std::vector<std::string>{"-h", "-720"},
+                      std::vector<std::string>{"-w", "abc", "-h", "0"}}) {
+        EXPECT_EQ(program_run_to_end(size, &output), 255);
+        EXPECT_EQ(lines_of(output).size(), 1u) << output;
+        EXPECT_NE(output.find("refused"), std::string::npos) << output;
+        EXPECT_EQ(output.find("[gfx]"), std::string::npos) << "no window was tried";
+    }
+}
+
+TEST_F(ShellE2e, ShowLoadsPlaysSeeksLogsAndQuits)
+{
+    program_run run = program_start({});
+    ASSERT_TRUE(reached_music(run));
+
+    // The loading lines come first, then the music's line.
+    std::string output = program_output(run);
+    size_t music_line = output.find("wavpack done, ");
+    for (const char *line : {"loading: data/rimlight.f.glsl, data/simple.v.glsl\n",
+                             "loading: data/ssao.f.glsl, data/ssao.v.glsl\n",
+                             "loading: data/ssaoblur.f.glsl, data/ssao.v.glsl\n"})
+        EXPECT_LT(output.find(line), music_line) << line;
+
+    // The first frames: the scene behind the fade-in, then in full.
+    sleep_seconds(2.0);
+    std::vector<uint8_t> frame = screenshot();
+    ASSERT_EQ(frame.size(), 1280u * 720 * 3);
+    EXPECT_GT(spread(frame), 10.0) << "the scene shows";
+
+    program_keys({"2"});
+    sleep_seconds(1.0);
+    program_keys({"p", "o"});
+    ASSERT_TRUE(program_wait_output(run, "user pos", 5.0));
+    quit_with_esc(run);
+
+    output = program_output(run);
+    EXPECT_TRUE(std::regex_search(
+        output, std::regex(R"(\[[0-9a-f]{8}\]\[\]: user camera  vec3\((-?\d+\.\d{6}f, ){2}-?\d+\.\d{6}f\), )"
+                           R"(vec3\((-?\d+\.\d{6}f, ){2}-?\d+\.\d{6}f\)\n)")))
+        << output;
+    EXPECT_TRUE(std::regex_search(
+        output, std::regex(R"(\[[0-9a-f]{8}\]\[\]: user pos\n\{vec3\((-?\d+\.\d{6}f, ){2}-?\d+\.\d{6}f\), )"
+                           R"(-?\d+\.\d{6}f, 1\.000000f\}, \n)")))
+        << output;
+
+    // After key 2 the sound goes on exactly at music frame 480000 (10 s), at
+    // the start of an audio buffer, after music from near the show's start.
+    frames recording = recorded(run);
+    long seek = find_music(recording, 480000, frame_rate / 2);
+    ASSERT_GT(seek, 0) << "music from 10 s on was played";
+    EXPECT_EQ(seek % SND_BUFFER_FRAMES, 0);
+    long start = find_music(recording, frame_rate, frame_rate / 2) - frame_rate;
+    ASSERT_GE(start, 0) << "the music played from its start";
+    long before = seek - start;  // music frames played before the seek
+    EXPECT_GT(before, frame_rate * 2) << "key 2 came after two seconds of show";
+    EXPECT_LT(before, 480000 - frame_rate) << "and well before 10 s";
+    EXPECT_TRUE(std::equal(recording.begin() + start, recording.begin() + seek, music().begin()))
+        << "the music played without a gap up to the seek";
+}
+
+TEST_F(ShellE2e, TitlePictureAfterKey9)
+{
+    program_run run = program_start({});
+    ASSERT_TRUE(reached_music(run));
+    sleep_seconds(1.0);
+    program_keys({"9"});      // 80 s: the title pictures follow at 84.8 and 85.75 s
+    sleep_seconds(7.0);
+    std::vector<uint8_t> frame = screenshot();
+    quit_with_esc(run);
+
+    // The screen shows the second title picture, full width and centred.
+    double differences[2];
+    for (int which = 0; which < 2; which++) {
+        gfx_image picture = {};
+        const char *path = which ? "data/tesmira-2012_2.png" : "data/tesmira-2012_1.png";
+        ASSERT_TRUE(gfx_load_png(&picture, path));
+        double scale = picture.width / 1280.0;
+        double top = (720 - picture.height / scale) / 2;
+        double sum = 0;
+        int count = 0;
+        for (int y = std::max(0, (int)top) + 8; y < std::min(720, 720 - (int)top) - 8; y += 7)
+            for (int x = 8; x < 1272; x += 7) {
+                const unsigned char *p =
+                    picture.pixels + ((size_t)((y - top) * scale) * picture.width +
+                                      (size_t)(x * scale)) * picture.bytes_per_pixel;
+                const uint8_t *s = &frame[((size_t)y * 1280 + x) * 3];
+                for (int c = 0; c < 3; c++)
+                    sum += std::abs((int)p[c] - (int)s[c]);
+                count += 3;
+            }
+        differences[which] = sum / count;
+        tracked_free(picture.pixels);
+    }
+    EXPECT_LT(differences[1], 12.0) << "title 2 on screen";
+    EXPECT_GT(differences[0], differences[1] * 2) << "and not title 1";
+}
+
+TEST_F(ShellE2e, MissingMusicKeepsTheShowRunningInSilence)
+{
+    // A working directory whose data/ lacks the music.
+    std::string directory = scratch_dir() + "/no-music";
+    mkdir(directory.c_str(), 0755);
+    mkdir((directory + "/data").c_str(), 0755);
+    char root[4096];
+    ASSERT_NE(getcwd(root, sizeof root), nullptr);
+    for (const char *file : {"debug_font.png", "overlay.png", "paper_overlay.png",
+                             "tesmira-2012_1.png", "tesmira-2012_2.png", "simple.v.glsl",
+                             "rimlight.f.glsl", "ssao.v.glsl", "ssao.f.glsl", "ssaoblur.f.glsl"})
+        ASSERT_EQ(symlink((std::string(root) + "/data/" + file).c_str(),
+                          (directory + "/data/" + file).c_str()), 0) << file;
+
+    program_run run = program_start({}, directory);
+    ASSERT_TRUE(program_wait_output(run, "failed to open data/music.wv\n", 30.0))
+        << program_output(run);
+    sleep_seconds(2.5);
+    EXPECT_TRUE(program_running(run));
+    EXPECT_GT(spread(screenshot()), 10.0) << "the show goes on";
+    frames recording = quit_with_esc(run);
+    ASSERT_GT(recording.size(), (size_t)frame_rate * 2);
+    EXPECT_TRUE(std::all_of(recording.end() - frame_rate, recording.end(),
+                            [](uint32_t f) { return f == 0; })) << "silence";
+}
+
+TEST_F(ShellE2e, CalibrationScreenWithArrowsAndReturn)
+{
+    program_run run = program_start({"-avsync", "-setavsync", "40"});
+    ASSERT_TRUE(reached_music(run));
+    sleep_seconds(1.0);
+    std::vector<uint8_t> screen = screenshot();
+    EXPECT_LT(brightness(screen), 40.0) << "white texts, bar and marker on black";
+    EXPECT_GT(spread(screen), 5.0);
+
+    program_keys({"Right", "Right", "Left"});
+    ASSERT_TRUE(program_wait_output(run, "avsync set to 45\n", 5.0));
+    sleep_seconds(0.5);
+    program_keys({"Return"});
+    sleep_seconds(2.5);
+    EXPECT_GT(brightness(screenshot()), brightness(screen)) << "the show started";
+    quit_with_esc(run);
+
+    std::vector<std::string> delays;
+    for (const std::string &line : lines_of(program_output(run)))
+        if (line.find("avsync set to") != std::string::npos)
+            delays.push_back(line.substr(line.find("avsync")));
+    EXPECT_EQ(delays, (std::vector<std::string>{"avsync set to 40", "avsync set to 45",
+                                                "avsync set to 50", "avsync set to 45"}));
+    frames recording = recorded(run);
+    long start = find_music(recording, frame_rate, frame_rate / 2) - frame_rate;
+    EXPECT_GT(start, frame_rate) << "the beep loop played first, for over a second";
+}
+
+TEST_F(ShellE2e, CalibrationScreenEscEndsWithoutMusic)
+{
+    program_run run = program_start({"-avsync"});
+    ASSERT_TRUE(reached_music(run));
+    sleep_seconds(1.5);
+    frames recording = quit_with_esc(run);
+    EXPECT_GT(recording.size(), (size_t)frame_rate) << "the beep loop played";
+    EXPECT_EQ(find_music(recording, frame_rate, frame_rate / 4), -1) << "no music";
+}
+
+TEST_F(ShellE2e, CalibrationScreenCountdownStartsTheShow)
+{
+    program_run run = program_start({"-avsync"});
+    ASSERT_TRUE(reached_music(run));
+    sleep_seconds(12.5);
+    frames recording = quit_with_esc(run);
+    long start = find_music(recording, frame_rate, frame_rate / 2) - frame_rate;
+    // Ten seconds of countdown and the half-second pause, give or take the
+    // disk driver's pace on a busy machine.
+    EXPECT_GT(start, frame_rate * 8);
+    EXPECT_LT(start, frame_rate * 13);
+}

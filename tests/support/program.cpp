@@ -1,0 +1,215 @@
+#include "support/program.h"
+
+#include "support/support.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+extern char **environ;
+
+namespace {
+
+pid_t xvfb_pid = 0;
+std::string display_name;
+
+void stop_xvfb()
+{
+    if (xvfb_pid > 0) {
+        kill(xvfb_pid, SIGTERM);
+        waitpid(xvfb_pid, nullptr, 0);
+    }
+}
+
+// The entries with these added or replaced.
+std::vector<std::string> environment_with(const std::vector<std::string> &entries,
+                                          const std::vector<std::string> &extra)
+{
+    std::vector<std::string> result;
+    for (const std::string &entry : entries) {
+        std::string name = entry.substr(0, entry.find('=') + 1);
+        bool replaced = false;
+        for (const std::string &e : extra)
+            replaced = replaced || e.compare(0, name.size(), name) == 0;
+        if (!replaced)
+            result.push_back(entry);
+    }
+    result.insert(result.end(), extra.begin(), extra.end());
+    return result;
+}
+
+std::vector<char *> pointers(std::vector<std::string> &texts)
+{
+    std::vector<char *> list;
+    for (std::string &text : texts)
+        list.push_back(&text[0]);
+    list.push_back(nullptr);
+    return list;
+}
+
+int run_count = 0;
+
+size_t env_count()
+{
+    size_t count = 0;
+    while (environ[count])
+        count++;
+    return count;
+}
+
+}  // namespace
+
+void sleep_seconds(double seconds)
+{
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+std::string private_display()
+{
+    if (xvfb_pid > 0)
+        return display_name;
+    int fds[2];
+    if (pipe(fds) != 0)
+        abort();
+    xvfb_pid = fork();
+    if (xvfb_pid == 0) {
+        close(fds[0]);
+        int null_fd = open("/dev/null", O_WRONLY);
+        dup2(null_fd, 1);
+        dup2(null_fd, 2);
+        std::string fd_text = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", "1280x720x24",
+               "-noreset", "+extension", "GLX", (char *)nullptr);
+        _exit(127);
+    }
+    close(fds[1]);
+    char number[32] = {};
+    ssize_t n = read(fds[0], number, sizeof number - 1);
+    close(fds[0]);
+    if (n <= 0)
+        abort();
+    display_name = ":" + std::to_string(atoi(number));
+    atexit(stop_xvfb);
+    return display_name;
+}
+
+program_run program_start(const std::vector<std::string> &words, const std::string &directory,
+                          const std::vector<std::string> &extra_env)
+{
+    const char *binary = getenv("TESMIRA_BINARY");
+    if (!binary)
+        abort();
+    program_run run;
+    std::string stem = scratch_dir() + "/run" + std::to_string(++run_count);
+    run.output_path = stem + ".out";
+    run.audio_path = stem + ".raw";
+
+    // Only X11: without it SDL would fall back to a text-mode driver.
+    std::vector<std::string> env = {"DISPLAY=" + private_display(), "SDL_VIDEODRIVER=x11",
+                                    "SDL_AUDIODRIVER=disk",
+                                    "SDL_DISKAUDIOFILE=" + run.audio_path,
+                                    // one 512-frame buffer's length: the clock runs in real time
+                                    "SDL_DISKAUDIODELAY=10"};
+    std::vector<std::string> env_texts =
+        environment_with(environment_with(std::vector<std::string>(environ, environ + env_count()), env),
+                         extra_env);
+    std::vector<std::string> argv_texts = {binary};
+    argv_texts.insert(argv_texts.end(), words.begin(), words.end());
+
+    fflush(stdout);
+    run.pid = fork();
+    if (run.pid == 0) {
+        int out = open(run.output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open((stem + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, 1);
+        dup2(err, 2);
+        if (chdir(directory.c_str()) != 0)
+            _exit(126);
+        std::vector<char *> argv = pointers(argv_texts);
+        std::vector<char *> envp = pointers(env_texts);
+        execve(binary, argv.data(), envp.data());
+        _exit(127);
+    }
+    return run;
+}
+
+std::string program_output(const program_run &run) { return read_file(run.output_path); }
+
+bool program_running(const program_run &run) { return waitpid(run.pid, nullptr, WNOHANG) == 0; }
+
+bool program_wait_output(const program_run &run, const std::string &text, double timeout_s)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
+    while (std::chrono::steady_clock::now() < end) {
+        if (program_output(run).find(text) != std::string::npos)
+            return true;
+        if (kill(run.pid, 0) != 0)
+            return false;
+        sleep_seconds(0.02);
+    }
+    return false;
+}
+
+int program_wait_exit(program_run &run, double timeout_s)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
+    int status = 0;
+    for (;;) {
+        pid_t done = waitpid(run.pid, &status, WNOHANG);
+        if (done == run.pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (std::chrono::steady_clock::now() > end) {
+            kill(run.pid, SIGKILL);
+            waitpid(run.pid, &status, 0);
+            return -1;
+        }
+        sleep_seconds(0.02);
+    }
+}
+
+int program_run_to_end(const std::vector<std::string> &words, std::string *output,
+                       const std::vector<std::string> &extra_env)
+{
+    program_run run = program_start(words, ".", extra_env);
+    int status = program_wait_exit(run, 20.0);
+    *output = program_output(run);
+    return status;
+}
+
+static int shell_command(const std::string &command)
+{
+    std::string line = "export DISPLAY=" + private_display() + "; " + command;
+    return system(line.c_str());
+}
+
+void program_keys(const std::vector<std::string> &keys)
+{
+    // Sent to the window itself, not through the keyboard focus, which a
+    // closed window of an earlier run may have left on the root window.
+    std::string command = "xdotool search --sync --name '^tesmira$' key --window %1 --delay 50";
+    for (const std::string &key : keys)
+        command += " " + key;
+    shell_command(command + " >/dev/null 2>&1");
+}
+
+std::vector<uint8_t> screenshot()
+{
+    std::string path = scratch_dir() + "/screen.rgb";
+    shell_command("import -window root -depth 8 rgb:" + path + " 2>/dev/null");
+    std::string bytes = read_file(path);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+std::vector<int16_t> program_audio(const program_run &run)
+{
+    std::string bytes = read_file(run.audio_path);
+    std::vector<int16_t> samples(bytes.size() / 2);
+    memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+}

@@ -1,0 +1,47 @@
+// End-to-end test support: the real program run on a virtual display of its
+// own, its standard output and the audio it played (SDL's disk driver),
+// driven by xdotool and seen through screenshots.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// A private Xvfb (with GLX) for this test binary; the display name, e.g. ":93".
+// Started on the first call, stopped at exit.
+std::string private_display();
+
+struct program_run {
+    pid_t pid;
+    std::string output_path;  // standard output
+    std::string audio_path;   // raw 16-bit stereo at 48 kHz
+};
+
+// Starts TESMIRA_BINARY with these words in the working directory, on the
+// private display, with the disk audio driver in real time. extra_env holds
+// "NAME=value" entries that are added or replace inherited ones.
+program_run program_start(const std::vector<std::string> &words, const std::string &directory = ".",
+                          const std::vector<std::string> &extra_env = {});
+// The standard output so far.
+std::string program_output(const program_run &run);
+// Waits until the output holds text; false after timeout_s seconds or when
+// the program has ended first.
+bool program_wait_output(const program_run &run, const std::string &text, double timeout_s);
+// The exit status (0..255), or -1 when it did not end within timeout_s seconds
+// (it is then killed) or ended by a signal.
+int program_wait_exit(program_run &run, double timeout_s);
+bool program_running(const program_run &run);
+// Runs to the end (a bad command line, a window that cannot open).
+int program_run_to_end(const std::vector<std::string> &words, std::string *output,
+                       const std::vector<std::string> &extra_env = {});
+
+// Focuses the program's window and types these xdotool key names, in order.
+void program_keys(const std::vector<std::string> &keys);
+// The whole 1280 x 720 screen as RGB bytes, top row first.
+std::vector<uint8_t> screenshot();
+
+// The recorded audio as interleaved 16-bit stereo frames (left, right).
+std::vector<int16_t> program_audio(const program_run &run);
+
+void sleep_seconds(double seconds);
