@@ -1,6 +1,7 @@
 // Whole-file loading into tracked blocks, and GL programs built from a vertex
 // and a fragment shader file.
 //
+// Owns: nothing; blocks belong to the caller, programs to GL.
 // Depends on: the base library (file handles, tracked heap, log), GL 2.0.
 // Threads: main thread only; the shader calls need the window's GL context.
 #pragma once

@@ -2,9 +2,11 @@
 // when a fragment shader file changes), its three screen-sized textures and
 // the two full-screen passes over the frame the 3D scene left.
 //
-// Sources: src/ssao/programs.cpp (programs and uniforms), textures.cpp
-// (start-up and the screen copies), reload.cpp (the shader file watch),
-// pass.cpp (the two quads).
+// Owns: the two programs and their uniform locations, the three textures and
+// the reload stamps, each in the source file that writes it:
+// src/ssao/programs.cpp (programs and uniforms), textures.cpp (start-up and
+// the screen copies), reload.cpp (the shader file watch), pass.cpp (the two
+// quads, no state).
 // Depends on: sys (window size, 2D state), data (shader programs), GL 2.0
 // with GL_RED textures.
 // Threads: main thread only, with the GL context current.

@@ -13,6 +13,9 @@
 #include <GL/glext.h>
 
 #include <cstdlib>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 int32_t screen_width = 1280;
 int32_t screen_height = 720;
@@ -34,8 +37,21 @@ gfx_mode_request gfx_choose_mode(int32_t fullscreen, int32_t fsaa, int32_t vsync
     return mode;
 }
 
+// Mesa's software renderer mallocs and frees tens of megabytes in blocks of
+// under 128 KiB for every frame it bins. By default the C library hands the
+// freed top of the heap back to the kernel each time, and the next frame pays
+// page faults to get it again: at 1280 x 720 with the note balls in view that
+// tripled the frame time. Keep up to 64 MiB of freed heap instead.
+static void gfx_keep_freed_heap()
+{
+#ifdef __GLIBC__
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
+}
+
 int32_t gfx_init(int32_t width, int32_t height, int32_t fullscreen, int32_t fsaa, int32_t vsync)
 {
+    gfx_keep_freed_heap();
     if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) < 0) {
         log_printf("gfx", "unable to init SDL: %s", SDL_GetError());
         return GFX_INIT_FAILED;
@@ -74,16 +90,18 @@ int32_t gfx_open()
     return GFX_OK;
 }
 
-void gfx_standard_2d()
+void gfx_ortho_2d(double width, double height)
 {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(0.0, screen_width, screen_height, 0.0, 1.0, 10.0);
+    glOrtho(0.0, width, height, 0.0, 1.0, 10.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTranslatef(0.0f, 0.0f, -5.0f);
     glDisable(GL_DEPTH_TEST);
 }
+
+void gfx_standard_2d() { gfx_ortho_2d(screen_width, screen_height); }
 
 void gfx_reset_state()
 {

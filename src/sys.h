@@ -31,8 +31,9 @@ struct gfx_mode_request {
 };
 gfx_mode_request gfx_choose_mode(int32_t fullscreen, int32_t fsaa, int32_t vsync, bool blit_hw);
 
-// Initialises SDL audio and video (SDL_Quit runs at exit once this got that
-// far) and opens the window with its GL context. GFX_OK, or a failure code
+// Sets the C library to keep freed heap for the GL driver's per-frame
+// buffers, initialises SDL audio and video (SDL_Quit runs at exit once this got
+// that far) and opens the window with its GL context. GFX_OK, or a failure code
 // after one "gfx" log line.
 int32_t gfx_init(int32_t width, int32_t height, int32_t fullscreen, int32_t fsaa, int32_t vsync);
 // gfx_init from the window options, then the default and the standard 2D
@@ -44,8 +45,10 @@ void gfx_reset_state();
 void gfx_texture_off();
 // Binds the texture to GL_TEXTURE_2D of the active unit and enables texturing.
 void gfx_bind_texture(int texture);
-// The standard 2D state: orthographic 0..width by height..0, near 1, far 10;
-// modelview translated by -5 on z and left current; depth test off.
+// A 2D state of the given extent: orthographic 0..width by height..0, near
+// 1, far 10; modelview translated by -5 on z and left current; depth test off.
+void gfx_ortho_2d(double width, double height);
+// The standard 2D state: gfx_ortho_2d over the window's size in pixels.
 void gfx_standard_2d();
 // Swap buffers, flush, finish. Always 0.
 int32_t gfx_swap();

@@ -1,6 +1,10 @@
 // vec3: the one vector record (positions, normals, colours, camera vectors)
 // and its single-precision operations.
 //
+// Owns: nothing; header only.
+// Depends on: the C math library (sqrtf).
+// Threads: any.
+//
 // The layout is an interface: arrays of vec3 go to OpenGL as three floats
 // with a 12-byte stride. Every step is a float32 operation in the order
 // written; normalising multiplies by one reciprocal.

@@ -56,12 +56,12 @@ protected:
             else
                 unlink(file.second.c_str());
         }
-        testing::internal::CaptureStdout();
+        GLuint program = 0;
         echo_to_stdout = true;
-        GLuint program = shader_load_program(vertex_path.c_str(), fragment_path.c_str());
+        std::string out = stdout_of([&] {
+            program = shader_load_program(vertex_path.c_str(), fragment_path.c_str());
+        });
         echo_to_stdout = false;
-        fflush(stdout);
-        std::string out = testing::internal::GetCapturedStdout();
         if (printed)
             *printed = out;
         return program;
@@ -70,14 +70,6 @@ protected:
     static std::string test_name()
     {
         return testing::UnitTest::GetInstance()->current_test_info()->name();
-    }
-
-    std::vector<std::string> shader_lines() const
-    {
-        std::vector<std::string> lines;
-        for (auto &line : log_capture_lines())
-            lines.push_back(log_without_time(line));
-        return lines;
     }
 
     std::string vertex_path, fragment_path;
@@ -128,7 +120,7 @@ TEST_F(ShaderGl, PairThatCompilesLinksIntoAProgram)
     GLint linked = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &linked);
     EXPECT_EQ(linked, 1);
-    EXPECT_EQ(shader_lines(), std::vector<std::string>()) << "empty logs print nothing";
+    EXPECT_EQ(log_messages(), std::vector<std::string>()) << "empty logs print nothing";
     EXPECT_EQ(gl_get_int(GL_CURRENT_PROGRAM), 0) << "the program is not made current";
     std::vector<GLuint> shaders = attached_shaders(program);
     ASSERT_EQ(shaders.size(), 2u);
@@ -161,7 +153,7 @@ TEST_F(ShaderGl, SyntaxErrorIsLoggedWithStatusAndLogLessItsLastCharacter)
     std::string link_log = info_log(program, true);
     ASSERT_GT(compile_log.size(), 1u);
     ASSERT_GT(link_log.size(), 1u);
-    EXPECT_EQ(shader_lines(),
+    EXPECT_EQ(log_messages(),
               (std::vector<std::string>{
                   "[shader]: Status: 0 Log: " + compile_log.substr(0, compile_log.size() - 1),
                   "[shader]: Status: 0 Log: " + link_log.substr(0, link_log.size() - 1)}));
@@ -203,7 +195,7 @@ TEST_F(ShaderGl, LogLineFollowsTheLogsLengthNotTheStatus)
     GLuint program = load(VERTEX, fragment.c_str());
 
     ASSERT_NE(program, 0u);
-    std::vector<std::string> lines = shader_lines();
+    std::vector<std::string> lines = log_messages();
     ASSERT_EQ(lines.size(), 1u) << "only the fragment shader has a log";
     const std::string prefix = "[shader]: Status: 1 Log: ";
     ASSERT_EQ(lines[0].substr(0, prefix.size()), prefix);
@@ -223,7 +215,7 @@ TEST_F(ShaderGl, TextEndsAtANulByte)
     GLint linked = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &linked);
     EXPECT_EQ(linked, 1);
-    EXPECT_EQ(shader_lines(), std::vector<std::string>());
+    EXPECT_EQ(log_messages(), std::vector<std::string>());
 }
 
 TEST_F(ShaderGl, BuildFromTextsLogsVertexFragmentAndLinkInOrder)
@@ -231,7 +223,7 @@ TEST_F(ShaderGl, BuildFromTextsLogsVertexFragmentAndLinkInOrder)
     GLuint program = shader_build_program("void main() { gl_Position = vec4(1.0) + ; }\n",
                                           "void main() { undefined_call(); }\n");
     ASSERT_NE(program, 0u);
-    std::vector<std::string> lines = shader_lines();
+    std::vector<std::string> lines = log_messages();
     ASSERT_EQ(lines.size(), 3u);
     const char *const from[3] = {"unexpected", "undefined_call", "link"};
     for (int i = 0; i < 3; i++) {

@@ -1,5 +1,6 @@
 // The keyframed camera, as a pure function of demo_time and the camera keys.
 //
+// Owns: nothing.
 // Depends on: tables, tempo, scene (demo_time).
 // Threads: main thread only.
 #include "scene/camera.h"

@@ -1,5 +1,6 @@
 // Small drawing helpers shared by the sections of the 3D scene pass.
 //
+// Owns: nothing.
 // Depends on: OpenGL, tables (mesh_colour_table).
 // Threads: main thread only, with the GL context current.
 #pragma once

@@ -1,6 +1,7 @@
 // The figure section of the 3D scene: nine figures at their placements, whose
 // three front parts jump forward and stretch on every beat.
 //
+// Owns: nothing.
 // Depends on: mesh, tables (figure_placements), tempo (beat_pulse),
 // draw (matrix_scope, colours).
 // Threads: main thread only, inside pass_scene.
@@ -21,17 +22,19 @@ static mesh *const pulsing_parts[] = {
     &mesh_figure_pulse_left,
 };
 
-// beat_pulse is cheap and fixed within a frame, so it is asked afresh.
-static void draw_pulsing_part(const mesh *part)
+// push: how far out the part stands, 1 - beat_pulse (1 on the beat, 0 at its end).
+static void draw_pulsing_part(const mesh *part, float push)
 {
     matrix_scope scope;
-    glTranslatef(0.0f, 0.0f, (1.0f - beat_pulse()) * PULSE_SHIFT);
-    glScalef(1.0f, 1.0f, (1.0f - beat_pulse()) * PULSE_STRETCH + 1.0f);
+    glTranslatef(0.0f, 0.0f, push * PULSE_SHIFT);
+    glScalef(1.0f, 1.0f, push * PULSE_STRETCH + 1.0f);
     mesh_draw(part);
 }
 
 void draw_figures()
 {
+    // demo_time stands still during the pass: one pulse serves all figures.
+    float push = 1.0f - beat_pulse();
     for (const placement &figure : figure_placements) {
         matrix_scope scope;
         placement_apply(&figure);
@@ -42,6 +45,6 @@ void draw_figures()
         mesh_draw(&mesh_figure_trim);
         scene_colour(COLOUR_FIGURE_PULSE);
         for (const mesh *part : pulsing_parts)
-            draw_pulsing_part(part);
+            draw_pulsing_part(part, push);
     }
 }

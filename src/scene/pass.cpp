@@ -2,7 +2,8 @@
 // camera (keyframed, or the free camera while it is on), then draws the
 // sections in their fixed order with the scene program.
 //
-// Writes: free_camera.position (the keyframed eye), in keyframed frames only.
+// Owns: nothing. Writes free_camera.position (the keyframed eye), in
+// keyframed frames only.
 // Depends on: sys (GL state reset), camera, tables, sections, GL and GLU.
 // Threads: main thread only, with the GL context current.
 #include "scene/scene.h"

@@ -2,6 +2,7 @@
 // ambient-occlusion post-process, the paper overlay, the fade-in from black
 // and the title pictures.
 //
+// Owns: nothing; the passes read the timeline state.
 // Depends on: the timeline state (demo_time, aspect_ratio, texture slots),
 // sys (window size, GL state helpers), ssao, GL 2.0 fixed function.
 // Threads: main thread only, called by the shell's time-window runner.
@@ -69,13 +70,7 @@ void pass_title()
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     // One unit is the window's width on both axes; y grows downwards.
     float inv = 1.0f / aspect_ratio;
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0.0, 1.0, inv, 0.0, 1.0, 10.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(0.0f, 0.0f, -5.0f);
-    glDisable(GL_DEPTH_TEST);
+    gfx_ortho_2d(1.0, inv);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     gfx_bind_texture(title_texture);

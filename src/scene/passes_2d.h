@@ -1,6 +1,8 @@
 // Helpers of the full-screen 2D passes (the passes themselves are declared
 // with the timeline state in scene/scene.h).
 //
+// Owns: nothing.
+// Depends on: sys (window size), GL 2.0 fixed function.
 // Threads: main thread only, with the GL context current.
 #pragma once
 

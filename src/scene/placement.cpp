@@ -1,5 +1,6 @@
 // Placing an object in the scene: translate, uniform scale, turn about +y.
 //
+// Owns: nothing.
 // Depends on: OpenGL.
 // Threads: main thread only, with the GL context current.
 #include "scene/scene.h"

@@ -42,15 +42,19 @@ extern int32_t title_texture_1, title_texture_2;
 extern int32_t font_texture, paper_texture, overlay_texture;
 extern uint32_t scene_program;
 
-// Loads the pictures, builds the scene program, generates normals and starts
-// the post-process. Always 0.
+// Gives the free camera its start vectors, loads the pictures, builds the
+// scene program, generates normals and starts the post-process, once, with
+// the window open. Always 0.
 int scene_load_resources();
 
+// The 3D scene: keyframed camera (or the free camera while it is on) and the
+// sections of sections.h. Writes the keyframed eye into free_camera.position.
 void pass_scene();
 void pass_ssao();
 void pass_paper();
 void pass_fade_in();
 void pass_title();
 
-// Multiplies the current matrix by translate, scale, rotate about +y.
+// Multiplies the current matrix by translate, scale, rotate about +y; it
+// neither pushes nor pops.
 void placement_apply(const placement *p);

@@ -1,6 +1,7 @@
 // The scenery section of the 3D scene: four large static meshes at the world
 // origin.
 //
+// Owns: nothing.
 // Depends on: mesh, draw (matrix_scope, colours).
 // Threads: main thread only, inside pass_scene.
 #include "scene/sections.h"

@@ -1,6 +1,6 @@
 // The tempo functions (see tempo.h).
 //
-// Owns: beats_per_second, seconds_per_beat.
+// Owns: nothing; the constants live in the header.
 // Depends on: demo_time.
 // Threads: main thread only.
 #include "scene/tempo.h"
@@ -8,9 +8,6 @@
 #include "scene/scene.h"
 
 #include <cmath>
-
-const float beats_per_second = 2.1166666f;
-const float seconds_per_beat = 0.47244096f;
 
 namespace {
 
@@ -67,14 +64,6 @@ beat_position position_at(float t)
 int32_t beat_bar() { return bar_of(demo_time); }
 
 int32_t beat_in_bar() { return beat_of(demo_time); }
-
-float beat_to_seconds(float bar, float beat)
-{
-    float u = (bar - 1.0f) * 4.0f;
-    u = u / beats_per_second;
-    float v = (beat - 1.0f) / beats_per_second;
-    return u + v;
-}
 
 float beat_pulse()
 {

@@ -1,7 +1,7 @@
 // The tempo functions: bar, beat and the beat-shaped motion of the scene at
 // 127 beats per minute, four beats to the bar, beat 1 of bar 1 at time 0.
 //
-// Owns: the two tempo constants.
+// Owns: the two tempo constants (constant data, defined here).
 // Depends on: demo_time (scene.h), read once per call by all but
 // beat_to_seconds.
 // Threads: main thread only.
@@ -12,8 +12,8 @@
 
 #include <cstdint>
 
-extern const float beats_per_second;  // 2.1166666, nearest to 127 / 60
-extern const float seconds_per_beat;  // 0.47244096, nearest to 60 / 127
+inline constexpr float beats_per_second = 2.1166666f;  // nearest to 127 / 60
+inline constexpr float seconds_per_beat = 0.47244096f;  // nearest to 60 / 127
 
 // Bar of demo_time, counted from 1.
 int32_t beat_bar();
@@ -21,8 +21,14 @@ int32_t beat_bar();
 // truncation runs toward zero (0, -1, -2 occur).
 int32_t beat_in_bar();
 // Seconds at which the given bar and beat (both counted from 1, fractions
-// allowed) start.
-float beat_to_seconds(float bar, float beat);
+// allowed) start. Usable in constant data: the camera keys begin on it.
+constexpr float beat_to_seconds(float bar, float beat)
+{
+    float u = (bar - 1.0f) * 4.0f;
+    u = u / beats_per_second;
+    float v = (beat - 1.0f) / beats_per_second;
+    return u + v;
+}
 // Eased position inside the current beat: p * sqrt(p) for the phase p, 0 on
 // the beat and rising to 1 at its end. A negative phase counts as 0.
 float beat_pulse();

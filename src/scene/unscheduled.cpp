@@ -2,6 +2,7 @@
 // sequence calls: a textured quad along a segment, a floor grid, a white
 // fade pass and a white clear.
 //
+// Owns: nothing.
 // Depends on: sys (window size, GL state helpers), the passes' window quad,
 // the shell's timeline window (for the fade's fraction), GL 2.0 fixed function.
 // Threads: main thread only, with the GL context current.

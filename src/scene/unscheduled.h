@@ -1,6 +1,7 @@
 // Drawing routines of the scene module that the shell's fixed pass sequence
 // does not schedule: they stand ready for a pass sequence that uses them.
 //
+// Owns: nothing.
 // Depends on: sys (window size, GL state helpers), the shell's timeline window.
 // Threads: main thread only, with the GL context current.
 #pragma once

@@ -2,6 +2,7 @@
 // occlusion quad over it, keeps its red channel, and draws the blur quad
 // that lays the smoothed occlusion over the scene's colours.
 //
+// Owns: nothing between frames.
 // Depends on: sys (window size, standard 2D state), the programs, textures
 // and reload check of this module, GL 2.0 with three texture units.
 // Threads: main thread only, with the GL context current.
@@ -48,18 +49,17 @@ static void bind_on_unit(GLenum unit, uint32_t texture)
     glBindTexture(GL_TEXTURE_2D, texture);
 }
 
-static void draw_occlusion_quad()
+static void draw_occlusion_quad(vec4 texel)
 {
     bind_on_unit(GL_TEXTURE0, ssao_depth_texture);
     glUseProgram(ssao_program);
-    vec4 texel = ssao_texel_size(screen_width, screen_height);
     shader_set_uniform4f(ssao_program, ssao_screen_res_loc, ssao_screen_res(screen_width, screen_height));
     shader_set_uniform4f(ssao_program, ssao_screen_inv_loc, texel);
     shader_set_uniform4f(ssao_program, ssao_duv_loc, texel);
     ssao_draw_quad();
 }
 
-static void draw_blur_quad()
+static void draw_blur_quad(vec4 texel)
 {
     glUseProgram(ssao_blur_program);
     glUniform1i(blur_depth_tex_loc, 0);
@@ -68,7 +68,7 @@ static void draw_blur_quad()
     bind_on_unit(GL_TEXTURE0, ssao_depth_texture);
     bind_on_unit(GL_TEXTURE1, ssao_ao_texture);
     bind_on_unit(GL_TEXTURE2, ssao_colour_texture);
-    shader_set_uniform4f(ssao_blur_program, blur_duv_loc, ssao_texel_size(screen_width, screen_height));
+    shader_set_uniform4f(ssao_blur_program, blur_duv_loc, texel);
     ssao_draw_quad();
 }
 
@@ -80,11 +80,12 @@ void ssao_render()
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_TEXTURE_2D);
 
+    vec4 texel = ssao_texel_size(screen_width, screen_height);
     ssao_copy_screen(ssao_colour_texture, GL_RGBA);
     ssao_copy_screen(ssao_depth_texture, GL_DEPTH_COMPONENT);
-    draw_occlusion_quad();
+    draw_occlusion_quad(texel);
     ssao_copy_screen(ssao_ao_texture, GL_RED);
-    draw_blur_quad();
+    draw_blur_quad(texel);
 
     bind_on_unit(GL_TEXTURE0, 0);
     bind_on_unit(GL_TEXTURE1, 0);

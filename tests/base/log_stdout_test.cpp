@@ -7,13 +7,13 @@
 
 TEST(StdoutSink, WritesLineAndNewlineEachRegistration)
 {
-    testing::internal::CaptureStdout();
-    log_printf("", "lost: no sink yet");
-    log_add_stdout_sink();
-    log_printf("net", "ends in newline\n");
-    log_add_stdout_sink();
-    log_printf("", "twice");
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = stdout_of([] {
+        log_printf("", "lost: no sink yet");
+        log_add_stdout_sink();
+        log_printf("net", "ends in newline\n");
+        log_add_stdout_sink();
+        log_printf("", "twice");
+    });
 
     std::vector<std::string> lines;
     size_t start = 0;

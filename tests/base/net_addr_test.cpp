@@ -14,22 +14,7 @@ class NetAddrTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { log_capture_install(); }
     void SetUp() override { log_capture_clear(); }
-
-    static std::vector<std::string> logged()
-    {
-        std::vector<std::string> lines;
-        for (const std::string &line : log_capture_lines())
-            lines.push_back(log_without_time(line));
-        return lines;
-    }
 };
-
-static std::string text_of(const NETADDR &addr)
-{
-    char buffer[48];
-    net_addr_to_text(&addr, buffer, sizeof buffer);
-    return buffer;
-}
 
 // A record as the library builds one: cleared in full, then filled.
 static NETADDR record(uint32_t type, std::initializer_list<int> bytes, uint16_t port)
@@ -96,14 +81,14 @@ TEST_F(NetAddrTest, ParseNumericForms)
             continue;
         }
         ASSERT_EQ(result, 0) << c.text;
-        EXPECT_EQ(text_of(addr), c.written) << c.text;
+        EXPECT_EQ(addr_text(addr), c.written) << c.text;
 
         // What is written parses back to the same record, padding included.
         NETADDR again;
         ASSERT_EQ(net_addr_parse(&again, c.written), 0) << c.written;
         EXPECT_EQ(net_addr_compare(&addr, &again), 0) << c.text;
     }
-    EXPECT_TRUE(logged().empty());
+    EXPECT_TRUE(log_messages().empty());
 }
 
 TEST_F(NetAddrTest, ParseFillsTheWholeRecord)
@@ -142,15 +127,15 @@ TEST_F(NetAddrTest, OctetReader)
 
 TEST_F(NetAddrTest, ToTextFormatsAndCuts)
 {
-    EXPECT_EQ(text_of(record(NETADDR_IPV4, {192, 168, 0, 255}, 0)), "192.168.0.255");
-    EXPECT_EQ(text_of(record(5, {1, 2, 3, 4}, 80)), "unknown type 5");
-    EXPECT_EQ(text_of(record(3, {1, 2, 3, 4}, 80)), "unknown type 3");
-    EXPECT_EQ(text_of(record(0, {}, 0)), "unknown type 0");
+    EXPECT_EQ(addr_text(record(NETADDR_IPV4, {192, 168, 0, 255}, 0)), "192.168.0.255");
+    EXPECT_EQ(addr_text(record(5, {1, 2, 3, 4}, 80)), "unknown type 5");
+    EXPECT_EQ(addr_text(record(3, {1, 2, 3, 4}, 80)), "unknown type 3");
+    EXPECT_EQ(addr_text(record(0, {}, 0)), "unknown type 0");
 
     // The longest text fits the 48-byte buffer whole.
-    EXPECT_EQ(text_of(record(NETADDR_IPV6, {0xff, 0xff, 0, 0x0a, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                            0, 0},
-                             0)),
+    EXPECT_EQ(addr_text(record(NETADDR_IPV6, {0xff, 0xff, 0, 0x0a, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                              0, 0},
+                               0)),
               "[ffff:a:1000:0:0:0:0:0]");
 
     // The longest text fits the 48-byte buffer whole.
@@ -202,7 +187,7 @@ TEST_F(NetAddrTest, FromSocketAddress)
     net_addr_from_sockaddr(reinterpret_cast<sockaddr *>(&in6), &addr);
     expected = record(NETADDR_IPV6, LOOPBACK6, 80);
     EXPECT_EQ(memcmp(&addr, &expected, sizeof addr), 0);
-    EXPECT_TRUE(logged().empty());
+    EXPECT_TRUE(log_messages().empty());
 
     sockaddr_un local;
     memset(&local, 0, sizeof local);
@@ -211,7 +196,7 @@ TEST_F(NetAddrTest, FromSocketAddress)
     net_addr_from_sockaddr(reinterpret_cast<sockaddr *>(&local), &addr);
     expected = record(0, {}, 0);
     EXPECT_EQ(memcmp(&addr, &expected, sizeof addr), 0);
-    EXPECT_EQ(logged(), std::vector<std::string>{"[system]: couldn't convert sockaddr of family 1"});
+    EXPECT_EQ(log_messages(), std::vector<std::string>{"[system]: couldn't convert sockaddr of family 1"});
 }
 
 TEST_F(NetAddrTest, ToSocketAddresses)
@@ -232,7 +217,7 @@ TEST_F(NetAddrTest, ToSocketAddresses)
     EXPECT_EQ(memcmp(&in6.sin6_addr, &in6addr_loopback, 16), 0);
     EXPECT_EQ(in6.sin6_flowinfo, 0u);
     EXPECT_EQ(in6.sin6_scope_id, 0u);
-    EXPECT_TRUE(logged().empty());
+    EXPECT_TRUE(log_messages().empty());
 
     // Only the exact types convert; anything else leaves a cleared address.
     const char zeros[sizeof(sockaddr_in6)] = {};
@@ -243,7 +228,7 @@ TEST_F(NetAddrTest, ToSocketAddresses)
     net_addr_to_sockaddr_ipv6(&v4, &in6);
     EXPECT_EQ(memcmp(&in, zeros, sizeof in), 0);
     EXPECT_EQ(memcmp(&in6, zeros, sizeof in6), 0);
-    EXPECT_EQ(logged(), (std::vector<std::string>{
+    EXPECT_EQ(log_messages(), (std::vector<std::string>{
                             "[system]: couldn't convert NETADDR of type 5 to ipv4",
                             "[system]: couldn't not convert NETADDR of type 1 to ipv6",
                         }));
@@ -283,7 +268,7 @@ TEST_F(NetAddrTest, ResolveNumericHostsAndPorts)
             continue;
         }
         ASSERT_EQ(result, 0) << c.text;
-        EXPECT_EQ(text_of(addr), c.written) << c.text;
+        EXPECT_EQ(addr_text(addr), c.written) << c.text;
     }
 }
 

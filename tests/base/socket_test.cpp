@@ -24,13 +24,6 @@ protected:
         net_traffic_get(&before);
     }
 
-    static std::vector<std::string> logged()
-    {
-        std::vector<std::string> lines;
-        for (const std::string &line : log_capture_lines())
-            lines.push_back(log_without_time(line));
-        return lines;
-    }
 
     // The counters' change since the test began.
     net_traffic traffic() const
@@ -50,13 +43,6 @@ static NETADDR parsed(const std::string &text)
     NETADDR addr;
     EXPECT_EQ(net_addr_parse(&addr, text.c_str()), 0) << text;
     return addr;
-}
-
-static std::string text_of(const NETADDR &addr)
-{
-    char buffer[48];
-    net_addr_to_text(&addr, buffer, sizeof buffer);
-    return buffer;
 }
 
 static int bound_port(int fd)
@@ -151,14 +137,14 @@ TEST_F(SocketTest, DatagramsTravelOverLoopback)
         EXPECT_EQ(net_dgram_receive(a, &sender, buffer, sizeof buffer), 5);
         EXPECT_STREQ(buffer, "hello");
         NETADDR expected = parsed(loopback(family, bound_port(descriptor(b))));
-        EXPECT_EQ(net_addr_compare(&sender, &expected), 0) << text_of(sender);
+        EXPECT_EQ(net_addr_compare(&sender, &expected), 0) << addr_text(sender);
 
         net_traffic t = traffic();
         EXPECT_EQ(t.packets_sent, 1u);
         EXPECT_EQ(t.bytes_sent, 5u);
         EXPECT_EQ(t.packets_received, 1u);
         EXPECT_EQ(t.bytes_received, 5u);
-        EXPECT_TRUE(logged().empty());
+        EXPECT_TRUE(log_messages().empty());
         net_dgram_close(a);
         net_dgram_close(b);
     }
@@ -221,21 +207,21 @@ TEST_F(SocketTest, SendsWithoutAMatchingDescriptorAreLoggedAndCounted)
     net_dual_socket v6 = net_dgram_open(parsed("[::1]:0"));
     NETADDR v4_destination = parsed("127.0.0.1:9");
     EXPECT_EQ(net_dgram_send(v6, &v4_destination, "abcd", 4), -1);
-    EXPECT_EQ(logged(), std::vector<std::string>{"[net]: can't sent ipv4 traffic to this socket"});
+    EXPECT_EQ(log_messages(), std::vector<std::string>{"[net]: can't sent ipv4 traffic to this socket"});
 
     log_capture_clear();
     NETADDR nothing;
     memset(&nothing, 0, sizeof nothing);
     EXPECT_EQ(net_dgram_send(v6, &nothing, "abcdef", 6), -1);
-    EXPECT_TRUE(logged().empty());
+    EXPECT_TRUE(log_messages().empty());
 
     // All hosts of both families, but no descriptor: nothing goes out.
     NETADDR everyone = nothing;
     everyone.type = NETADDR_IPV4 | NETADDR_IPV6 | NETADDR_ALL_HOSTS;
     everyone.port = 9;
     EXPECT_EQ(net_dgram_send(net_no_socket, &everyone, "xy", 2), -1);
-    EXPECT_EQ(logged(), (std::vector<std::string>{"[net]: can't sent ipv4 traffic to this socket",
-                                                  "[net]: can't sent ipv6 traffic to this socket"}));
+    EXPECT_EQ(log_messages(), (std::vector<std::string>{"[net]: can't sent ipv4 traffic to this socket",
+                                                        "[net]: can't sent ipv6 traffic to this socket"}));
 
     net_traffic t = traffic();
     EXPECT_EQ(t.packets_sent, 3u);  // one per call, whatever went out
@@ -253,7 +239,7 @@ TEST_F(SocketTest, UnicastToBothFamiliesSendsNowhere)
     // Both conversions refuse the record; the kernel refuses the cleared
     // addresses, and the result is the IPv6 send's.
     EXPECT_EQ(net_dgram_send(both, &two, "x", 1), -1);
-    EXPECT_EQ(logged(), (std::vector<std::string>{
+    EXPECT_EQ(log_messages(), (std::vector<std::string>{
                             "[system]: couldn't convert NETADDR of type 3 to ipv4",
                             "[system]: couldn't not convert NETADDR of type 3 to ipv6",
                         }));
@@ -284,9 +270,9 @@ TEST_F(SocketTest, AllHostsDestinations)
         net_dgram_destination_ipv6(&destination, &in6);
         NETADDR built;
         net_addr_from_sockaddr(reinterpret_cast<sockaddr *>(&in), &built);
-        EXPECT_EQ(text_of(built), c.ipv4) << c.type;
+        EXPECT_EQ(addr_text(built), c.ipv4) << c.type;
         net_addr_from_sockaddr(reinterpret_cast<sockaddr *>(&in6), &built);
-        EXPECT_EQ(text_of(built), c.ipv6) << c.type;
+        EXPECT_EQ(addr_text(built), c.ipv6) << c.type;
         EXPECT_EQ(in6.sin6_flowinfo, 0u);
         EXPECT_EQ(in6.sin6_scope_id, 0u);
         for (unsigned char byte : in.sin_zero)
@@ -299,8 +285,8 @@ TEST_F(SocketTest, AllHostsDestinations)
     net_dgram_destination_ipv4(&unicast, &in);
     NETADDR built;
     net_addr_from_sockaddr(reinterpret_cast<sockaddr *>(&in), &built);
-    EXPECT_EQ(text_of(built), "10.1.2.3:4000");
-    EXPECT_TRUE(logged().empty());
+    EXPECT_EQ(addr_text(built), "10.1.2.3:4000");
+    EXPECT_TRUE(log_messages().empty());
 }
 
 TEST_F(SocketTest, DualOpenKeepsTheFamilyThatBinds)
@@ -317,8 +303,8 @@ TEST_F(SocketTest, DualOpenKeepsTheFamilyThatBinds)
     EXPECT_EQ(sock.ipv4_fd, -1);
     ASSERT_GE(sock.ipv6_fd, 0);
     EXPECT_EQ(bound_port(sock.ipv6_fd), port);
-    EXPECT_EQ(logged(), std::vector<std::string>{"[net]: failed to bind socket with domain 2 and "
-                                                 "type 2 (98 'Address already in use')"});
+    EXPECT_EQ(log_messages(), std::vector<std::string>{"[net]: failed to bind socket with domain 2 and "
+                                                       "type 2 (98 'Address already in use')"});
     net_dgram_close(sock);
     close(holder);
 
@@ -330,8 +316,8 @@ TEST_F(SocketTest, DualOpenKeepsTheFamilyThatBinds)
     EXPECT_EQ(sock.type, NETADDR_IPV4);
     EXPECT_GE(sock.ipv4_fd, 0);
     EXPECT_EQ(sock.ipv6_fd, -1);
-    EXPECT_EQ(logged(), std::vector<std::string>{"[net]: failed to bind socket with domain 10 and "
-                                                 "type 2 (99 'Cannot assign requested address')"});
+    EXPECT_EQ(log_messages(), std::vector<std::string>{"[net]: failed to bind socket with domain 10 and "
+                                                       "type 2 (99 'Cannot assign requested address')"});
     net_dgram_close(sock);
 }
 
@@ -340,9 +326,9 @@ TEST_F(SocketTest, CreateFailureIsLogged)
     sockaddr_in in;
     memset(&in, 0, sizeof in);
     EXPECT_EQ(net_dgram_create(12345, reinterpret_cast<sockaddr *>(&in), sizeof in), -1);
-    EXPECT_EQ(logged(), std::vector<std::string>{"[net]: failed to create socket with domain "
-                                                 "12345 and type 2 (97 'Address family not "
-                                                 "supported by protocol')"});
+    EXPECT_EQ(log_messages(), std::vector<std::string>{"[net]: failed to create socket with domain "
+                                                       "12345 and type 2 (97 'Address family not "
+                                                       "supported by protocol')"});
 }
 
 static net_dual_socket stream_open(const std::string &text)
@@ -373,7 +359,7 @@ TEST_F(SocketTest, StreamListenAndAccept)
     EXPECT_GE(fd, 0);
     EXPECT_TRUE(same_socket(accepted, {NETADDR_IPV4, fd, -1}));
     NETADDR expected = parsed(loopback(NETADDR_IPV4, bound_port(client)));
-    EXPECT_EQ(net_addr_compare(&peer, &expected), 0) << text_of(peer);
+    EXPECT_EQ(net_addr_compare(&peer, &expected), 0) << addr_text(peer);
     EXPECT_FALSE(fd_non_blocking(fd));
 
     // Nothing pending on a non-blocking listener: 0 and no socket.
@@ -389,7 +375,7 @@ TEST_F(SocketTest, StreamListenAndAccept)
     EXPECT_EQ(net_stream_close(accepted), 0);
     EXPECT_EQ(net_stream_close(server), 0);
     EXPECT_FALSE(fd_is_open(fd));
-    EXPECT_TRUE(logged().empty());
+    EXPECT_TRUE(log_messages().empty());
 }
 
 TEST_F(SocketTest, AcceptOnAnIpv6Listener)
@@ -406,7 +392,7 @@ TEST_F(SocketTest, AcceptOnAnIpv6Listener)
     int fd = net_stream_accept(server, &accepted, &peer);
     EXPECT_TRUE(same_socket(accepted, {NETADDR_IPV6, -1, fd}));
     NETADDR expected = parsed(loopback(NETADDR_IPV6, bound_port(client)));
-    EXPECT_EQ(net_addr_compare(&peer, &expected), 0) << text_of(peer);
+    EXPECT_EQ(net_addr_compare(&peer, &expected), 0) << addr_text(peer);
     close(client);
     net_stream_close(accepted);
     net_stream_close(server);
@@ -423,7 +409,7 @@ TEST_F(SocketTest, StreamOpenNeedsTheIpv4Bit)
     EXPECT_EQ(sock.type, NETADDR_IPV4);
     ASSERT_GE(sock.ipv4_fd, 0);
     EXPECT_EQ(bound_port(sock.ipv4_fd), 0);
-    EXPECT_EQ(logged(),
+    EXPECT_EQ(log_messages(),
               std::vector<std::string>{"[system]: couldn't convert NETADDR of type 5 to ipv4"});
     net_stream_close(sock);
 }

@@ -2,11 +2,11 @@
 // the music rely on, and the well-formedness check that guards them.
 #include "scene/note_tables.h"
 #include "scene/tempo.h"
+#include "support/support.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <set>
 #include <vector>
@@ -16,13 +16,6 @@ namespace {
 std::vector<note_event> events_of(const note_event *table)
 {
     return std::vector<note_event>(table, table + note_table_length(table));
-}
-
-uint32_t bits(float f)
-{
-    uint32_t u;
-    memcpy(&u, &f, 4);
-    return u;
 }
 
 // Sizes of the runs of equal times, counted by size (2: pairs, 3: triples).
@@ -164,7 +157,7 @@ TEST(NoteTables, FixedRowsToTheBit)
     for (const fixed_row &r : fixed_rows) {
         SCOPED_TRACE(testing::Message() << name_of(r.table) << " row " << r.row);
         const note_event &e = r.table[r.row];
-        EXPECT_EQ(bits(e.time), bits(r.expected.time)) << e.time;
+        EXPECT_EQ(float_bits(e.time), float_bits(r.expected.time)) << e.time;
         EXPECT_EQ(e.channel, r.expected.channel);
         EXPECT_EQ(e.note, r.expected.note);
         EXPECT_EQ(e.velocity, r.expected.velocity);
@@ -214,7 +207,7 @@ TEST(NoteTables, EveryTimeLiesOnTheTempoGrid)
     }
     // The first drum note is the start of bar 35 as the tempo functions
     // compute it, and shares its time with the piano's last pair.
-    EXPECT_EQ(bits(note_table_drums[0].time), bits(beat_to_seconds(35, 1)));
+    EXPECT_EQ(float_bits(note_table_drums[0].time), float_bits(beat_to_seconds(35, 1)));
     EXPECT_EQ(note_table_piano[303].time, note_table_drums[0].time);
 }
 

@@ -28,14 +28,7 @@ GLuint make_title_picture()
     for (auto &row : rows)
         for (const uint8_t *texel : row)
             texels.insert(texels.end(), texel, texel + 4);
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return texture;
+    return gl_nearest_texture(4, 4, GL_RGBA, texels.data());
 }
 
 struct probe {

@@ -26,13 +26,7 @@ protected:
     // A nearest-filtered texture from RGB texels, rows top first.
     GLuint make_texture(int width, int height, const std::vector<uint8_t> &rgb)
     {
-        glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-        glBindTexture(GL_TEXTURE_2D, 0);
+        texture = gl_nearest_texture(width, height, GL_RGB, rgb.data());
         return texture;
     }
 
@@ -40,12 +34,6 @@ protected:
 };
 
 const rgba8 FRAME = {200, 100, 50, 255};
-
-void clear_frame()
-{
-    glClearColor(FRAME.r / 255.0f, FRAME.g / 255.0f, FRAME.b / 255.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-}
 
 // Within one step of 8-bit rounding.
 bool near(rgba8 actual, rgba8 expected)
@@ -110,7 +98,7 @@ TEST_F(Passes2d, FadeInCoversTheFrameInBlackThatLiftsFromAQuarterToAHalfSecond)
     for (const moment &m : moments) {
         SCOPED_TRACE(m.time);
         gfx_standard_2d();
-        clear_frame();
+        gl_clear_to(FRAME);
         demo_time = m.time;
         pass_fade_in();
         for (int y : {0, 360, 719})
@@ -128,7 +116,7 @@ TEST_F(Passes2d, FadeInFromHalfASecondOnDrawsNothingAndTouchesNoState)
 {
     for (float time : {0.5f, 10.0f, NAN}) {
         SCOPED_TRACE(time);
-        clear_frame();
+        gl_clear_to(FRAME);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glMatrixMode(GL_MODELVIEW);
@@ -150,7 +138,7 @@ TEST_F(Passes2d, PaperTakesATenthOffWhereWhiteAndNothingWhereBlack)
     paper_texture = (int32_t)make_texture(2, 1, {255, 255, 255, 0, 0, 0});
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();  // the pass sets its own projection
-    clear_frame();
+    gl_clear_to(FRAME);
     pass_paper();
 
     EXPECT_TRUE(near(gl_pixel(100, 300), scaled(FRAME, 0.9f))) << gl_pixel(100, 300);
@@ -169,7 +157,7 @@ TEST_F(Passes2d, PaperTakesATenthOffWhereWhiteAndNothingWhereBlack)
 TEST_F(Passes2d, PaperThatFailedToLoadDarkensEvenly)
 {
     paper_texture = 0;
-    clear_frame();
+    gl_clear_to(FRAME);
     pass_paper();
     for (int x : {0, 640, 1279})
         EXPECT_TRUE(near(gl_pixel(x, 719), scaled(FRAME, 0.9f))) << gl_pixel(x, 719);
@@ -207,7 +195,7 @@ TEST_F(Passes2d, SsaoPassIsThePostProcess)
 {
     // Run from the repository root: the post-process finds its shaders in data/.
     ssao_init();
-    clear_frame();
+    gl_clear_to(FRAME);
     pass_ssao();
     EXPECT_EQ(gl_pixel(640, 360), FRAME) << "an empty depth buffer is all open sky";
     expect_standard_2d();

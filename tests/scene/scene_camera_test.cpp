@@ -2,6 +2,7 @@
 #include "scene/scene.h"
 #include "scene/tables.h"
 #include "scene/tempo.h"
+#include "support/vec3_expect.h"
 
 #include <gtest/gtest.h>
 
@@ -12,20 +13,6 @@ static camera_pose pose_at(float t)
 {
     demo_time = t;
     return camera_keyframed();
-}
-
-static void expect_same(vec3 a, vec3 b)
-{
-    EXPECT_EQ(a.x, b.x);
-    EXPECT_EQ(a.y, b.y);
-    EXPECT_EQ(a.z, b.z);
-}
-
-static void expect_near(vec3 a, vec3 b, float tolerance)
-{
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
 }
 
 static bool finite(vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }

@@ -2,6 +2,7 @@
 // leaves, the matrix scopes of its sections, and placement_apply.
 #include "support/gl_window.h"
 #include "support/support.h"
+#include "support/vec3_expect.h"
 
 #include "data.h"
 #include "scene/camera.h"
@@ -49,20 +50,6 @@ vec3 transform(const std::array<GLfloat, 16> &m, vec3 v)
     return vec3(m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12],
                 m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13],
                 m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14]);
-}
-
-void expect_near(vec3 a, vec3 b, float tolerance)
-{
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
-
-void expect_same(vec3 a, vec3 b)
-{
-    EXPECT_EQ(a.x, b.x);
-    EXPECT_EQ(a.y, b.y);
-    EXPECT_EQ(a.z, b.z);
 }
 
 // A free camera that sees nothing: far above the scene, beyond the far plane.

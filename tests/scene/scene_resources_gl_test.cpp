@@ -38,9 +38,9 @@ std::string load_printing()
 std::vector<std::string> lines_tagged(const char *tag)
 {
     std::vector<std::string> found;
-    for (const std::string &line : log_capture_lines())
-        if (log_without_time(line).rfind(std::string("[") + tag + "]", 0) == 0)
-            found.push_back(log_without_time(line));
+    for (const std::string &line : log_messages())
+        if (line.rfind(std::string("[") + tag + "]", 0) == 0)
+            found.push_back(line);
     return found;
 }
 

@@ -1,6 +1,7 @@
 #include "scene/scene.h"
 #include "scene/tables.h"
 #include "scene/tempo.h"
+#include "support/support.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-static uint32_t bits(float f)
-{
-    uint32_t u;
-    memcpy(&u, &f, sizeof u);
-    return u;
-}
 
 static bool has_negative_zero(vec3 v)
 {
@@ -46,15 +40,15 @@ TEST(CameraKeys, TimesAreTheBeatStartsToTheLastBit)
 {
     for (int k = 0; k < CAMERA_KEY_COUNT; k++) {
         SCOPED_TRACE(k);
-        EXPECT_EQ(bits(camera_keys[k].time), bits(key_rows[k].time));
+        EXPECT_EQ(float_bits(camera_keys[k].time), float_bits(key_rows[k].time));
         EXPECT_EQ(camera_keys[k].flags, key_rows[k].flags);
         if (k < 29) {
-            EXPECT_EQ(bits(camera_keys[k].time),
-                      bits(beat_to_seconds(key_rows[k].bar, key_rows[k].beat)));
+            EXPECT_EQ(float_bits(camera_keys[k].time),
+                      float_bits(beat_to_seconds(key_rows[k].bar, key_rows[k].beat)));
         }
     }
     // One float32 step above 60, where the exact 127 beats would round to 60.
-    EXPECT_EQ(bits(camera_keys[20].time), 0x42700001u);
+    EXPECT_EQ(float_bits(camera_keys[20].time), 0x42700001u);
 }
 
 TEST(CameraKeys, TimesNeverDecreaseAndLeaveKey28Empty)
@@ -115,9 +109,9 @@ TEST(CameraKeys, PosesAsPrinted)
     EXPECT_EQ(print(camera_keys[23].end_position), "(75.062111, 17.001272, 5.688618)");
     EXPECT_EQ(print(camera_keys[28].direction), "(0.006563, -0.959880, -0.280335)");
     for (int k : {20, 21}) {
-        EXPECT_EQ(bits(camera_keys[k].direction.x), bits(camera_keys[19].direction.x));
-        EXPECT_EQ(bits(camera_keys[k].direction.y), bits(camera_keys[19].direction.y));
-        EXPECT_EQ(bits(camera_keys[k].direction.z), bits(camera_keys[19].direction.z));
+        EXPECT_EQ(float_bits(camera_keys[k].direction.x), float_bits(camera_keys[19].direction.x));
+        EXPECT_EQ(float_bits(camera_keys[k].direction.y), float_bits(camera_keys[19].direction.y));
+        EXPECT_EQ(float_bits(camera_keys[k].direction.z), float_bits(camera_keys[19].direction.z));
     }
     EXPECT_EQ(print(camera_keys[21].position), print(camera_keys[19].position));
     for (int k : {24, 29}) {
@@ -152,8 +146,8 @@ TEST(Placements, PrintAsAuthoredWithExactYawAndScaleBits)
         snprintf(text, sizeof text, "{vec3(%ff, %ff, %ff), %ff, %ff}", p.position.x, p.position.y,
                  p.position.z, p.yaw, p.scale);
         EXPECT_EQ(text, "{vec3(" + std::string(row.printed) + "}");
-        EXPECT_EQ(bits(p.yaw), row.yaw_bits) << row.printed;
-        EXPECT_EQ(bits(p.scale), row.scale_bits) << row.printed;
+        EXPECT_EQ(float_bits(p.yaw), row.yaw_bits) << row.printed;
+        EXPECT_EQ(float_bits(p.scale), row.scale_bits) << row.printed;
     }
 }
 
@@ -166,7 +160,7 @@ TEST(ColourTable, BytesOver255)
     for (int e = 0; e < COLOUR_COUNT; e++) {
         const float *c = &mesh_colour_table[e].x;
         for (int i = 0; i < 3; i++)
-            EXPECT_EQ(bits(c[i]), bits(float(bytes[e][i] / 255.0))) << e << " " << i;
+            EXPECT_EQ(float_bits(c[i]), float_bits(float(bytes[e][i] / 255.0))) << e << " " << i;
     }
     EXPECT_EQ(memcmp(&mesh_colour_table[COLOUR_FIGURE_TRIM], &mesh_colour_table[COLOUR_FIGURE_PULSE],
                      sizeof(vec3)), 0);
@@ -178,7 +172,7 @@ TEST(ColourTable, BytesOver255)
 // Nothing but the start-up has run in this process.
 TEST(TimelineState, StartValues)
 {
-    EXPECT_EQ(bits(aspect_ratio), bits(1280.0f / 720.0f));
+    EXPECT_EQ(float_bits(aspect_ratio), float_bits(1280.0f / 720.0f));
     EXPECT_EQ(aspect_ratio, 1.7777778f);
     EXPECT_FALSE(free_camera.enabled);
     EXPECT_EQ(free_camera.pitch, 0);

@@ -1,19 +1,12 @@
 #include "scene/scene.h"
 #include "scene/tempo.h"
+#include "support/support.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 
 namespace {
-
-uint32_t bits(float f)
-{
-    uint32_t u;
-    memcpy(&u, &f, 4);
-    return u;
-}
 
 struct at_time {
     float t;
@@ -37,7 +30,7 @@ const at_time instants[] = {
 
 TEST(Tempo, ConstantsAreTheNearestFloats)
 {
-    EXPECT_EQ(bits(beats_per_second), bits(2.1166666f));
+    EXPECT_EQ(float_bits(beats_per_second), float_bits(2.1166666f));
     EXPECT_EQ((double)beats_per_second, 2.1166665554046630859375);
     EXPECT_EQ((double)seconds_per_beat, 0.4724409580230712890625);
     EXPECT_EQ(seconds_per_beat, (float)(60.0 / 127.0));
@@ -53,8 +46,8 @@ TEST(Tempo, KnownInstantsToTheBit)
         demo_time = c.t;
         EXPECT_EQ(beat_bar(), c.bar);
         EXPECT_EQ(beat_in_bar(), c.beat);
-        EXPECT_EQ(bits(beat_pulse()), bits(c.pulse));
-        EXPECT_EQ(bits(beat_warped_time()), bits(c.warped));
+        EXPECT_EQ(float_bits(beat_pulse()), float_bits(c.pulse));
+        EXPECT_EQ(float_bits(beat_warped_time()), float_bits(c.warped));
     }
 }
 
@@ -67,12 +60,12 @@ TEST(Tempo, BeatToSeconds)
     };
     for (auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.bar << ", " << c.beat);
-        EXPECT_EQ(bits(beat_to_seconds(c.bar, c.beat)), bits(c.seconds));
+        EXPECT_EQ(float_bits(beat_to_seconds(c.bar, c.beat)), float_bits(c.seconds));
     }
     // Division by beats_per_second, not multiplication by seconds_per_beat:
     // camera key 9 starts at 17.007875, where the product would give 17.007874.
-    EXPECT_EQ(bits(beat_to_seconds(10, 1)), bits(17.007875f));
-    EXPECT_EQ(bits(36.0f * seconds_per_beat), bits(17.007874f));
+    EXPECT_EQ(float_bits(beat_to_seconds(10, 1)), float_bits(17.007875f));
+    EXPECT_EQ(float_bits(36.0f * seconds_per_beat), float_bits(17.007874f));
 }
 
 TEST(Tempo, BeforeZeroTruncationRunsTowardZero)
@@ -99,7 +92,7 @@ TEST(Tempo, NegativeTimesGiveZeroPulseAndTheBeatStart)
         float start = beat_to_seconds((float)beat_bar(), (float)beat_in_bar());
         EXPECT_GT(start, t);
         EXPECT_EQ(beat_pulse(), 0.0f);
-        EXPECT_EQ(bits(beat_warped_time()), bits(start));
+        EXPECT_EQ(float_bits(beat_warped_time()), float_bits(start));
     }
 }
 
@@ -112,7 +105,7 @@ TEST(Tempo, JustBelowABeatStartNeverGivesNaN)
     EXPECT_EQ(beat_bar(), 19);
     EXPECT_EQ(beat_in_bar(), 2);
     EXPECT_EQ(beat_pulse(), 0.0f);
-    EXPECT_EQ(bits(beat_warped_time()), bits(34.488194f));
+    EXPECT_EQ(float_bits(beat_warped_time()), float_bits(34.488194f));
 
     int early = 0;
     for (int n = 0; n < 180; n++) {
@@ -123,7 +116,7 @@ TEST(Tempo, JustBelowABeatStartNeverGivesNaN)
         early++;
         SCOPED_TRACE(demo_time);
         EXPECT_EQ(beat_pulse(), 0.0f);
-        EXPECT_EQ(bits(beat_warped_time()), bits(start));
+        EXPECT_EQ(float_bits(beat_warped_time()), float_bits(start));
     }
     EXPECT_EQ(early, 25);
 }
@@ -141,7 +134,7 @@ TEST(Tempo, PulseAtTheBeatStartsOfTheScene)
         float p = beat_pulse();
         if (p == 0.0f) {
             zero++;
-            EXPECT_EQ(bits(beat_warped_time()), bits(start));
+            EXPECT_EQ(float_bits(beat_warped_time()), float_bits(start));
         } else {
             short_of_one++;
             EXPECT_GE(p, 0.99998f);

@@ -28,25 +28,15 @@ protected:
 const rgba8 RED = {255, 0, 0, 255}, GREEN = {0, 255, 0, 255}, BLUE = {0, 0, 255, 255},
             WHITE = {255, 255, 255, 255}, BLACK = {0, 0, 0, 255};
 
-void clear_to(rgba8 c)
-{
-    glClearColor(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-}
-
 }  // namespace
 
 TEST_F(Unscheduled, SegmentQuadRunsTheTextureAlongTheSegment)
 {
     // Texels: red (s < 0.5, t < 0.5), green (s > 0.5), blue (t > 0.5), white.
     const uint8_t texels[] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
-    glGenTextures(1, &texture);
+    texture = gl_nearest_texture(2, 2, GL_RGB, texels);
     gfx_bind_texture((int)texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 2, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, texels);
-    clear_to(BLACK);
+    gl_clear_to(BLACK);
 
     // Along x from 100 to 300, 20 pixels to each side; the side of t = 0 is
     // the one the direction turned a quarter turn points to, here y < 100.
@@ -122,7 +112,7 @@ TEST_F(Unscheduled, WhiteFadeFallsFromOpaqueToNothingOverItsWindow)
     const moment moments[] = {{10.0f, 255}, {11.0f, 128}, {12.0f, 0}};
     for (const moment &m : moments) {
         SCOPED_TRACE(m.time);
-        clear_to(BLACK);
+        gl_clear_to(BLACK);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glEnable(GL_DEPTH_TEST);
@@ -142,7 +132,7 @@ TEST_F(Unscheduled, WhiteFadeFallsFromOpaqueToNothingOverItsWindow)
 
 TEST_F(Unscheduled, WhiteFadeWithAFractionThatIsNotANumberShowsNothing)
 {
-    clear_to(GREEN);
+    gl_clear_to(GREEN);
     timeline_window.fraction = NAN;  // what a window of no length gives
     pass_white_fade();
     EXPECT_EQ(gl_pixel(640, 360), GREEN);

@@ -9,9 +9,6 @@
 #include <cmath>
 #include <limits>
 
-static int64_t fake_now = 0;
-static int64_t fake_clock() { return fake_now; }
-
 // A moment of the present day, in microseconds since the Unix epoch.
 static const int64_t NOON = 1700000000000000;
 
@@ -20,8 +17,7 @@ protected:
     void SetUp() override
     {
         snd_reset_state();
-        snd_clock = fake_clock;
-        fake_now = NOON;
+        snd_use_test_clock(NOON);
         log_capture_install();
         log_capture_clear();
     }
@@ -30,7 +26,7 @@ protected:
     // One 512-frame callback at the given time.
     void callback_at(int64_t now)
     {
-        fake_now = now;
+        snd_test_now = now;
         int16_t buffer[1024];
         snd_mix(nullptr, reinterpret_cast<uint8_t *>(buffer), sizeof buffer);
     }
@@ -84,7 +80,7 @@ TEST_F(SndClock, ReadingAddsPositionElapsedTimeAndDelay)
         snd_sample_rate = c.rate;
         snd_avsync_ms = c.delay_ms;
         snd_last_callback_us.store(NOON);
-        fake_now = NOON + c.elapsed_us;
+        snd_test_now = NOON + c.elapsed_us;
         EXPECT_FLOAT_EQ(snd_time(), c.seconds) << c.name;
     }
 }
@@ -92,12 +88,12 @@ TEST_F(SndClock, ReadingAddsPositionElapsedTimeAndDelay)
 TEST_F(SndClock, SeekMovesThePositionTermAndKeepsTheElapsedTime)
 {
     snd_last_callback_us.store(NOON);
-    fake_now = NOON + 4000;
+    snd_test_now = NOON + 4000;
     snd_seek(10.0f);
     EXPECT_FLOAT_EQ(snd_time(), 10.004f);
 
     snd_sample_rate = 44100;
-    fake_now = NOON;
+    snd_test_now = NOON;
     EXPECT_FLOAT_EQ(snd_time(), 10.884354f);
 }
 
@@ -110,7 +106,7 @@ TEST_F(SndClock, CallbacksStepTheClockByTheirIrregularity)
         {10667, 0.0f}, {30000, -19.333f}, {1000, 9.667f}};
     for (auto c : cases) {
         int64_t next = snd_last_callback_us.load() + c.gap_us;
-        fake_now = next;
+        snd_test_now = next;
         float before = snd_time();
         callback_at(next);
         EXPECT_NEAR((snd_time() - before) * 1000.0f, c.step_ms, 0.01f) << c.gap_us;
@@ -127,7 +123,7 @@ TEST_F(SndClock, WithoutADeviceTheClockRunsOnTheWallClock)
     EXPECT_EQ(std::fmod(unix_seconds, 128.0f), 0.0f);
 
     snd_start();
-    fake_now = NOON + 30000000;
+    snd_test_now = NOON + 30000000;
     EXPECT_FLOAT_EQ(snd_time(), 30.0f);
     snd_seek(40.0f);  // added to the time since the start, as nothing advances the position
     EXPECT_FLOAT_EQ(snd_time(), 70.0f);
@@ -136,7 +132,7 @@ TEST_F(SndClock, WithoutADeviceTheClockRunsOnTheWallClock)
 TEST_F(SndClock, StartStampsThePlayingFlagPositionAndTime)
 {
     snd_play_position.store(500000);
-    fake_now = NOON + 77;
+    snd_test_now = NOON + 77;
     snd_start();
     EXPECT_EQ(snd_music_playing.load(), 1);
     EXPECT_EQ(snd_play_position.load(), 0);

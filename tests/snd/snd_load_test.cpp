@@ -44,9 +44,7 @@ protected:
     // Loads path and returns what it printed.
     std::string load(const std::string &path)
     {
-        testing::internal::CaptureStdout();
-        result = snd_load(path.c_str());
-        std::string printed = testing::internal::GetCapturedStdout();
+        std::string printed = stdout_of([&] { result = snd_load(path.c_str()); });
         EXPECT_EQ(snd_music_file, nullptr);
         return printed;
     }

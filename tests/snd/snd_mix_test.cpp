@@ -11,9 +11,6 @@
 #include <cstring>
 #include <numeric>
 
-static int64_t fake_now = 0;
-static int64_t fake_clock() { return fake_now; }
-
 class SndMix : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -24,18 +21,17 @@ protected:
     void SetUp() override
     {
         snd_reset_state();
-        snd_clock = fake_clock;
-        fake_now = 1000;
+        snd_use_test_clock(1000);
     }
     void TearDown() override { snd_reset_state(); }
 
     // One callback of frames frames; returns its samples.
     std::vector<int16_t> mix(int frames)
     {
-        fake_now += 10667;
+        snd_test_now += 10667;
         std::vector<int16_t> samples(2 * frames, 0x5555);
         snd_mix(nullptr, reinterpret_cast<uint8_t *>(samples.data()), frames * 4);
-        EXPECT_EQ(snd_last_callback_us.load(), fake_now);
+        EXPECT_EQ(snd_last_callback_us.load(), snd_test_now);
         return samples;
     }
 
@@ -68,7 +64,7 @@ TEST_F(SndMix, InitWithoutADeviceFailsButFillsTheTable)
     snd_start();
     EXPECT_EQ(snd_music_playing.load(), 1);
     EXPECT_EQ(snd_play_position.load(), 0);
-    EXPECT_EQ(snd_last_callback_us.load(), fake_now);
+    EXPECT_EQ(snd_last_callback_us.load(), snd_test_now);
 }
 
 TEST_F(SndMix, BeepTableHoldsItsGoldenValues)
@@ -181,9 +177,9 @@ TEST_F(SndMix, PartialFramesAreLeftUnwritten)
         for (auto c : cases) {
             snd_play_position.store(0);
             std::vector<uint8_t> bytes(c.length + 8, 0xA5);
-            fake_now += 1;
+            snd_test_now += 1;
             snd_mix(nullptr, bytes.data(), c.length);
-            EXPECT_EQ(snd_last_callback_us.load(), fake_now);
+            EXPECT_EQ(snd_last_callback_us.load(), snd_test_now);
             EXPECT_EQ(snd_play_position.load(), 2 * c.frames) << c.length;
             size_t written = 4 * (size_t)c.frames;
             for (size_t i = written; i < bytes.size(); i++)

@@ -221,12 +221,12 @@ TEST_F(SsaoPass, UniformTheProgramsLackChangesNothingOfTheOrder)
     write_shader("ssaoblur.f.glsl", "uniform vec4 dUV; uniform sampler2D depthTex, srcTex; varying vec2 uv;\n"
                                     "void main() { gl_FragColor = vec4(texture2D(srcTex, uv).r,"
                                     " texture2D(depthTex, uv).a, dUV.x * 1280.0, 1.0); }\n");
-    testing::internal::CaptureStdout();
-    ssao_init();
-    draw_patterns();
-    ssao_render();
-    fflush(stdout);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("could not find uniform aoTex\n"), std::string::npos);
+    std::string out = stdout_of([] {
+        ssao_init();
+        draw_patterns();
+        ssao_render();
+    });
+    EXPECT_NE(out.find("could not find uniform aoTex\n"), std::string::npos);
 
     rgba8 pixel = gl_pixel(100, 100);  // row 619 from the bottom
     EXPECT_EQ(pixel, (rgba8{colour_pattern(100, 619), depth_pattern(100, 619), 255, 255}));

@@ -200,11 +200,12 @@ TEST_F(SsaoPrograms, LookupPrintsOnlyForMinusOne)
     glLinkProgram(program);
     ASSERT_EQ(glGetUniformLocation(program, "dUV"), 0);
 
-    testing::internal::CaptureStdout();
-    int32_t found = shader_uniform_location(program, "dUV");
-    int32_t missing = shader_uniform_location(program, "ScreenRes");
-    fflush(stdout);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "could not find uniform ScreenRes\n");
+    int32_t found = 0, missing = 0;
+    std::string out = stdout_of([&] {
+        found = shader_uniform_location(program, "dUV");
+        missing = shader_uniform_location(program, "ScreenRes");
+    });
+    EXPECT_EQ(out, "could not find uniform ScreenRes\n");
     EXPECT_EQ(found, 0);
     EXPECT_EQ(missing, -1);
 }
@@ -213,24 +214,24 @@ TEST_F(SsaoPrograms, SettersGoToTheProgramInUseAndSkipMinusOneSilently)
 {
     ssao_load_shaders();
     glUseProgram(ssao_blur_program);
-    testing::internal::CaptureStdout();
     // The program argument only names the program: the value lands in the
     // blur program, which is in use, at the location given.
-    shader_set_uniform4f(ssao_program, blur_duv_loc, {1.0f, 2.0f, 3.0f, 4.0f});
-    shader_set_uniform4f(ssao_blur_program, -1, {9.0f, 9.0f, 9.0f, 9.0f});
-    shader_set_vec4(ssao_blur_program, false, "ScreenRes", {5.0f, 5.0f, 5.0f, 5.0f});
-    fflush(stdout);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    std::string out = stdout_of([] {
+        shader_set_uniform4f(ssao_program, blur_duv_loc, {1.0f, 2.0f, 3.0f, 4.0f});
+        shader_set_uniform4f(ssao_blur_program, -1, {9.0f, 9.0f, 9.0f, 9.0f});
+        shader_set_vec4(ssao_blur_program, false, "ScreenRes", {5.0f, 5.0f, 5.0f, 5.0f});
+    });
+    EXPECT_EQ(out, "");
     EXPECT_EQ(gl_get_int(GL_CURRENT_PROGRAM), (GLint)ssao_blur_program);
     GLfloat value[4] = {};
     glGetUniformfv(ssao_blur_program, blur_duv_loc, value);
     EXPECT_EQ(std::vector<float>(value, value + 4), std::vector<float>({1.0f, 2.0f, 3.0f, 4.0f}));
 
-    testing::internal::CaptureStdout();
-    shader_set_vec4(ssao_blur_program, true, "dUV", {0.5f, 0.25f, 0.0f, 1.0f});
-    shader_set_vec4(ssao_blur_program, true, "ScreenRes", {5.0f, 5.0f, 5.0f, 5.0f});
-    fflush(stdout);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "could not find uniform ScreenRes\n");
+    out = stdout_of([] {
+        shader_set_vec4(ssao_blur_program, true, "dUV", {0.5f, 0.25f, 0.0f, 1.0f});
+        shader_set_vec4(ssao_blur_program, true, "ScreenRes", {5.0f, 5.0f, 5.0f, 5.0f});
+    });
+    EXPECT_EQ(out, "could not find uniform ScreenRes\n");
     glGetUniformfv(ssao_blur_program, blur_duv_loc, value);
     EXPECT_EQ(std::vector<float>(value, value + 4), std::vector<float>({0.5f, 0.25f, 0.0f, 1.0f}));
     glUseProgram(0);

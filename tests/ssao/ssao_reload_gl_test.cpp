@@ -1,6 +1,7 @@
 // The watch on the post-process's fragment shader files: which modification
 // times rebuild the programs, and what a rebuild prints and replaces.
 #include "support/ssao_fixture.h"
+#include "support/support.h"
 
 #include "ssao.h"
 

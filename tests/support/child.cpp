@@ -1,3 +1,4 @@
+// Running part of a test in a forked child (see child.h).
 #include "support/child.h"
 
 #include <sys/wait.h>

@@ -1,3 +1,4 @@
+// The GL test window, its fixture and the read-back helpers (see gl_window.h).
 #include "support/gl_window.h"
 
 #include "sys.h"
@@ -111,16 +112,9 @@ std::vector<rgba8> gl_texture_image(GLuint texture, int level, int *width, int *
 
 GLuint gl_nearest_texture(const std::vector<rgba8> &texels, int width, int height)
 {
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 texels.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return texture;
+    static_assert(sizeof(rgba8) == 4, "rgba8 texels are packed RGBA bytes");
+    return gl_nearest_texture(width, height, GL_RGBA,
+                              reinterpret_cast<const uint8_t *>(texels.data()));
 }
 
 GLint gl_get_int(GLenum name)
@@ -153,13 +147,6 @@ GLenum gl_take_error()
     return first;
 }
 
-std::array<GLint, 4> gl_get_int4(GLenum name)
-{
-    GLint value[16] = {};
-    glGetIntegerv(name, value);
-    return {value[0], value[1], value[2], value[3]};
-}
-
 static uint8_t channel(unsigned long pixel, unsigned long mask)
 {
     if (mask == 0)
@@ -190,6 +177,29 @@ rgba8 gl_window_pixel(int x, int y)
              channel(pixel, image->blue_mask), 255};
     XDestroyImage(image);
     return shown;
+}
+
+void gl_clear_to(rgba8 c)
+{
+    glClearColor(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+GLuint gl_nearest_texture(int width, int height, GLenum format, const uint8_t *texels)
+{
+    GLint alignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, (GLint)format, width, height, 0, format, GL_UNSIGNED_BYTE,
+                 texels);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texture;
 }
 
 void gl_fill_rect(float x, float y, float w, float h)

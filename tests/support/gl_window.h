@@ -49,14 +49,18 @@ std::vector<rgba8> gl_texture_image(GLuint texture, int level, int *width, int *
 // One immediate-mode quad at z = 0 in the current state, corners wound
 // (x, y), (x + w, y), (x + w, y + h), (x, y + h).
 void gl_fill_rect(float x, float y, float w, float h);
+// Clears the colour buffer to c (alpha 1) and the depth buffer.
+void gl_clear_to(rgba8 c);
+// A nearest-filtered texture of width x height texels, rows t = 0 first,
+// each texel 3 (GL_RGB) or 4 (GL_RGBA) bytes as `format` says, packed without
+// padding. Leaves no texture bound and the unpack alignment as it was.
+GLuint gl_nearest_texture(int width, int height, GLenum format, const uint8_t *texels);
 
-// A new RGBA texture of these texels (rows from t = 0), sampled nearest, so
-// that every texel shows unblended; left unbound.
+// The same from rgba8 texels.
 GLuint gl_nearest_texture(const std::vector<rgba8> &texels, int width, int height);
 
+// An integer query, and a four-value float query (GL_CURRENT_COLOR, ...).
 GLint gl_get_int(GLenum name);
-// Scalar and four-value queries (GL_VIEWPORT, GL_CURRENT_COLOR, ...).
-std::array<GLint, 4> gl_get_int4(GLenum name);
 std::array<GLfloat, 4> gl_get_float4(GLenum name);
 // GL_PROJECTION_MATRIX, GL_MODELVIEW_MATRIX or GL_TEXTURE_MATRIX, column-major.
 std::array<GLfloat, 16> gl_get_matrix(GLenum name);

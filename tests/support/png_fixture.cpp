@@ -1,3 +1,4 @@
+// PNG files written at test time (see png_fixture.h).
 #include "support/png_fixture.h"
 
 #include "support/support.h"

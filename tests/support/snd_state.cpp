@@ -1,7 +1,18 @@
+// The sound module's start state and the tests' hand-set clock (see snd_state.h).
 #include "support/snd_state.h"
 
 #include "base/system.h"
 #include "snd.h"
+
+int64_t snd_test_now = 0;
+
+static int64_t test_clock() { return snd_test_now; }
+
+void snd_use_test_clock(int64_t now)
+{
+    snd_test_now = now;
+    snd_clock = test_clock;
+}
 
 void snd_reset_state()
 {

@@ -1,3 +1,4 @@
+// The post-process tests' scratch working directory and shaders (see ssao_fixture.h).
 #include "support/ssao_fixture.h"
 
 #include "support/support.h"
@@ -46,14 +47,6 @@ std::string project_shader(const char *name)
 void write_shader(const char *name, const std::string &text)
 {
     write_file(std::string("data/") + name, text);
-}
-
-std::string stdout_of(void (*call)())
-{
-    testing::internal::CaptureStdout();
-    call();
-    fflush(stdout);
-    return testing::internal::GetCapturedStdout();
 }
 
 void set_mtime(const std::string &path, long long seconds, long nanoseconds)

@@ -24,8 +24,6 @@ private:
 std::string project_shader(const char *name);
 // Replaces data/<name> in the working directory.
 void write_shader(const char *name, const std::string &text);
-// What a call prints on standard output.
-std::string stdout_of(void (*call)());
 // Sets a file's modification time (and access time) with utimensat.
 void set_mtime(const std::string &path, long long seconds, long nanoseconds);
 

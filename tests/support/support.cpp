@@ -1,9 +1,14 @@
+// Log capture, standard output capture, scratch files and small helpers (see support.h).
 #include "support/support.h"
 
 #include "base/system.h"
 
-#include <filesystem>
+#include <gtest/gtest.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -26,6 +31,36 @@ void log_capture_clear() { captured.clear(); }
 std::string log_without_time(const std::string &line)
 {
     return line.size() >= 10 ? line.substr(10) : line;
+}
+
+std::vector<std::string> log_messages()
+{
+    std::vector<std::string> messages;
+    for (const std::string &line : captured)
+        messages.push_back(log_without_time(line));
+    return messages;
+}
+
+uint32_t float_bits(float f)
+{
+    uint32_t u;
+    memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+std::string addr_text(const NETADDR &addr)
+{
+    char buffer[48];
+    net_addr_to_text(&addr, buffer, sizeof buffer);
+    return buffer;
+}
+
+std::string stdout_of(const std::function<void()> &call)
+{
+    testing::internal::CaptureStdout();
+    call();
+    fflush(stdout);
+    return testing::internal::GetCapturedStdout();
 }
 
 static std::string scratch_path;

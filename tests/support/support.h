@@ -1,8 +1,14 @@
-// Helpers shared by every test binary: capturing log lines, scratch files.
+// Helpers shared by every test binary: capturing log lines and standard
+// output, scratch files, exact float comparisons, network address text and
+// descriptor checks.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+struct NETADDR;
 
 // Registers (once per process) a sink that records every log line.
 void log_capture_install();
@@ -12,11 +18,23 @@ const std::vector<std::string> &log_capture_lines();
 void log_capture_clear();
 // A line with its "[xxxxxxxx]" time field cut off: "[tag]: message".
 std::string log_without_time(const std::string &line);
+// The recorded lines, each with its time field cut off.
+std::vector<std::string> log_messages();
+
+// What a call prints on standard output.
+std::string stdout_of(const std::function<void()> &call);
 
 // A fresh directory under the system's temporary folder, removed at exit.
 std::string scratch_dir();
 std::string read_file(const std::string &path);
 void write_file(const std::string &path, const std::string &bytes);
+
+// The bits of a float32, for results that must match to the bit (0 and -0
+// included).
+uint32_t float_bits(float f);
+
+// An address as net_addr_to_text writes it.
+std::string addr_text(const NETADDR &addr);
 
 // Whether a descriptor is in non-blocking mode, and whether it is open.
 bool fd_non_blocking(int fd);

@@ -1,3 +1,4 @@
+// WAV files and their WavPack encodings for the sound tests (see wavpack_fixture.h).
 #include "support/wavpack_fixture.h"
 
 #include "support/support.h"

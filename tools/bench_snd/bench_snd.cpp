@@ -3,13 +3,14 @@
 // Decodes "data/music.wv" (or the file named on the command line) whole, as
 // start-up does. Without that file it encodes a stand-in of the same shape
 // first (91 s of 16-bit stereo at 48000 Hz) into a temporary file.
-// Depends on: the sound module, WavPack's encoder, Google Benchmark.
+// Depends on: the sound module, the music tool's WavPack encoder, Google
+// Benchmark.
 #include "snd.h"
 
 #include "base/system.h"
+#include "encode.h"
 
 #include <benchmark/benchmark.h>
-#include <wavpack/wavpack.h>
 
 #include <cmath>
 #include <cstdio>
@@ -21,14 +22,9 @@
 static std::string music_path = "data/music.wv";
 static std::string music_label = music_path;
 
-static int write_block(void *file, void *data, int32_t count)
-{
-    return fwrite(data, 1, (size_t)count, static_cast<FILE *>(file)) == (size_t)count;
-}
-
 // One stand-in frame: a chord that pulses at 127 beats per minute, and a
 // little noise so the encoder meets something like a real mix.
-static void stand_in_frame(int64_t frame, uint32_t *noise, int32_t *left, int32_t *right)
+static void stand_in_frame(int64_t frame, uint32_t *noise, int16_t *left, int16_t *right)
 {
     double t = (double)frame / 48000.0;
     double beat = std::fmod(t * 127.0 / 60.0, 1.0);
@@ -37,34 +33,24 @@ static void stand_in_frame(int64_t frame, uint32_t *noise, int32_t *left, int32_
                    0.5 * std::sin(2 * M_PI * 329.63 * t);
     *noise = *noise * 1664525u + 1013904223u;
     double hiss = ((int32_t)(*noise >> 16) - 32768) / 32768.0;
-    *left = (int32_t)(6000.0 * pulse * chord + 800.0 * hiss);
-    *right = (int32_t)(6000.0 * pulse * chord - 800.0 * hiss);
+    *left = (int16_t)(6000.0 * pulse * chord + 800.0 * hiss);
+    *right = (int16_t)(6000.0 * pulse * chord - 800.0 * hiss);
 }
 
 static bool encode_stand_in(const std::string &path, int64_t frames)
 {
+    std::vector<int16_t> samples(2 * (size_t)frames);
+    uint32_t noise = 1;
+    for (int64_t k = 0; k < frames; k++)
+        stand_in_frame(k, &noise, &samples[2 * k], &samples[2 * k + 1]);
+    std::vector<uint8_t> bytes;
+    if (!wavpack_encode(samples, 48000, bytes))
+        return false;
     FILE *file = fopen(path.c_str(), "wb");
     if (!file)
         return false;
-    WavpackContext *encoder = WavpackOpenFileOutput(write_block, file, nullptr);
-    WavpackConfig config = {};
-    config.bits_per_sample = 16;
-    config.bytes_per_sample = 2;
-    config.num_channels = 2;
-    config.channel_mask = 3;
-    config.sample_rate = 48000;
-    bool ok = WavpackSetConfiguration64(encoder, &config, frames, nullptr) && WavpackPackInit(encoder);
-
-    std::vector<int32_t> chunk(2 * 4800);
-    uint32_t noise = 1;
-    for (int64_t first = 0; ok && first < frames; first += 4800) {
-        for (int64_t k = 0; k < 4800; k++)
-            stand_in_frame(first + k, &noise, &chunk[2 * k], &chunk[2 * k + 1]);
-        ok = WavpackPackSamples(encoder, chunk.data(), 4800);
-    }
-    ok = ok && WavpackFlushSamples(encoder);
-    WavpackCloseFile(encoder);
-    return fclose(file) == 0 && ok;
+    bool written = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return fclose(file) == 0 && written;
 }
 
 // snd_load prints a line per load: keep them out of the report.

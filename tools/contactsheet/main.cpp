@@ -15,13 +15,14 @@
 // nothing in the program reads its output.
 //
 // Depends on: the mesh module, the mesh generator's world, SDL 1.2, OpenGL,
-// GLU, pnglite.
+// GLU, the tools' PNG writer and window read-back.
+#include "scene/tables.h"
 #include "sheet.h"
+#include "window_read.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <SDL/SDL.h>
-#include <pnglite.h>
 
 #include <algorithm>
 #include <cmath>
@@ -29,9 +30,11 @@
 #include <cstdlib>
 #include <cstring>
 
-const colour white = {255, 255, 255}, pink = {254, 186, 223}, trim = {68, 52, 41}, shell = {174, 75, 10},
-             ochre = {195, 124, 21}, stone = {244, 217, 144}, ground = {185, 165, 96}, key_black = {102, 102, 102},
-             ball = {255, 64, 64}, grey = {200, 200, 200};
+const colour white = mesh_colour_table[COLOUR_JUMPER_WHITE], pink = mesh_colour_table[COLOUR_JUMPER_PINK],
+             trim = mesh_colour_table[COLOUR_FIGURE_TRIM], shell = mesh_colour_table[COLOUR_FIGURE_SHELL],
+             ochre = mesh_colour_table[COLOUR_SCENERY_FAR], stone = mesh_colour_table[COLOUR_SCENERY_MAIN],
+             ground = mesh_colour_table[COLOUR_SCENERY_GROUND], key_black = vec3(0.4f, 0.4f, 0.4f),
+             ball = vec3(1.0f, 64 / 255.0f, 64 / 255.0f), grey = vec3(200 / 255.0f, 200 / 255.0f, 200 / 255.0f);
 
 int open_window(int width, int height)
 {
@@ -81,30 +84,23 @@ void set_light_direction(float x, float y, float z)
     glLightfv(GL_LIGHT0, GL_POSITION, direction);
 }
 
-void set_colour(colour c) { glColor4ub(c.r, c.g, c.b, 255); }
+void set_colour(colour c) { glColor4f(c.x, c.y, c.z, 1); }
+
+void clear_to_sky()
+{
+    const vec3 &sky = mesh_colour_table[COLOUR_CLEAR];
+    glClearColor(sky.x, sky.y, sky.z, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
 
 void copy_into_sheet(std::vector<unsigned char> &sheet, int sheet_width, int col, int row, int width, int height)
 {
-    std::vector<unsigned char> pixels(size_t(width) * size_t(height) * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    std::vector<unsigned char> pixels = window_read_rows(width, height, 3);
     for (int y = 0; y < height; y++) {
-        // GL rows run bottom-up, PNG rows top-down.
-        const unsigned char *from = &pixels[size_t(height - 1 - y) * size_t(width) * 3];
+        const unsigned char *from = &pixels[size_t(y) * size_t(width) * 3];
         unsigned char *to = &sheet[(size_t(row * height + y) * size_t(sheet_width) + size_t(col * width)) * 3];
         std::copy(from, from + width * 3, to);
     }
-}
-
-int write_png(const char *path, std::vector<unsigned char> &rgb, int width, int height)
-{
-    png_init(nullptr, nullptr);
-    png_t png;
-    if (png_open_file_write(&png, path) != PNG_NO_ERROR)
-        return -1;
-    int result = png_set_data(&png, unsigned(width), unsigned(height), 8, PNG_TRUECOLOR, rgb.data());
-    png_close_file(&png);
-    return result == PNG_NO_ERROR ? 0 : -1;
 }
 
 namespace {
@@ -167,8 +163,7 @@ void grow(vec3 &low, vec3 &high, const mesh *m)
 void draw_tile(const tile &t, int size)
 {
     glViewport(0, 0, size, size);
-    glClearColor(144 / 255.f, 235 / 255.f, 246 / 255.f, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    clear_to_sky();
     vec3 low(1e30f, 1e30f, 1e30f), high(-1e30f, -1e30f, -1e30f);
     for (const member &m : t.members)
         grow(low, high, m.m);
@@ -215,7 +210,7 @@ int render_meshes(const char *path, int size)
         draw_tile(tiles[i], size);
         copy_into_sheet(sheet, width, int(i) % columns, int(i) / columns, size, size);
     }
-    return write_png(path, sheet, width, height);
+    return png_write_rows(path, sheet.data(), width, height, 3);
 }
 
 int main(int argc, char **argv)

@@ -1,16 +1,20 @@
-// The review tool's shared pieces: its window, lighting, scene colours and
-// the PNG it writes.
+// The review tool's shared helpers: its window, lighting, scene colours and
+// the sheet the pictures are laid out in.
 #pragma once
 
 #include "mesh.h"
+#include "png_write.h"
+#include "vec3.h"
 
 #include <vector>
 
-struct colour {
-    unsigned char r, g, b;
-};
-// The colours the scene draws the meshes in.
+// Red, green and blue in 0..1, opaque.
+typedef vec3 colour;
+// The colours the scene draws the meshes in (its colour table and the black
+// keys' grey), and two of the review's own: the ball and the unused mesh.
 extern const colour white, pink, trim, shell, ochre, stone, ground, key_black, ball, grey;
+// Clears colour to the scene's sky and clears depth.
+void clear_to_sky();
 
 // Opens the window (width x height) with a depth buffer; 0 on success.
 int open_window(int width, int height);
@@ -23,7 +27,6 @@ void set_colour(colour c);
 // Copies the window's bottom-left width x height pixels into cell (col, row)
 // of an RGB sheet `sheet_width` pixels wide.
 void copy_into_sheet(std::vector<unsigned char> &sheet, int sheet_width, int col, int row, int width, int height);
-int write_png(const char *path, std::vector<unsigned char> &rgb, int width, int height);
 
 // The two pictures the tool makes; 0 on success.
 int render_meshes(const char *path, int tile);

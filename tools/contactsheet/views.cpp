@@ -3,13 +3,18 @@
 // rest, the piano's keys, the drum kit and the crowd standing, drawn lit in
 // their colours with the scene's projection. A review picture only: the
 // show's own pass draws with its shaders and post-process.
+//
+// Depends on: the mesh module, the scene's key layout, crowd scatter and
+// jumper table, the mesh generator's world (placements, camera), OpenGL, GLU.
+#include "scene/crowd.h"
+#include "scene/note_tables.h"
+#include "scene/piano.h"
 #include "sheet.h"
 #include "world.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -52,27 +57,32 @@ void draw_figures()
     }
 }
 
+void translate(vec3 v) { glTranslatef(v.x, v.y, v.z); }
+
+// The keys at rest where the scene lays them out, in the scene's choice of
+// shapes.
 void draw_keys()
 {
-    static const int pattern[7] = {0, 1, 1, 0, 1, 1, 1};
     mesh *whites[3] = {&mesh_white_key_a, &mesh_white_key_b, &mesh_white_key_c};
     mesh *blacks[2] = {&mesh_black_key_a, &mesh_black_key_b};
+    piano_layout layout;
+    piano_layout_build(&layout);
     glPushMatrix();
     place(piano_position, piano_yaw, 1);
     srand(0);
     set_colour(white);
-    for (int i = 0; i < 50; i++) {
+    for (int i = 0; i < WHITE_KEY_COUNT; i++) {
         glPushMatrix();
-        glTranslatef(0.75f * i - 15, 0, 0);
+        translate(layout.white_key_position[i]);
         mesh_draw(whites[rand() % 3]);
         glPopMatrix();
     }
     set_colour(key_black);
-    for (int i = 1; i < 50; i++) {
-        if (!pattern[i % 7])
+    for (int i = 1; i < WHITE_KEY_COUNT; i++) {
+        if (!white_key_has_black(i))
             continue;
         glPushMatrix();
-        glTranslatef(0.75f * i - 15 + 0.5f, 0, -0.05f);
+        translate(layout.black_key_position[i]);
         mesh_draw(blacks[rand() % 2]);
         glPopMatrix();
     }
@@ -93,16 +103,19 @@ void draw_drums()
 }
 
 // The crowd as the scene scatters it (the C library's generator after
-// srand(0), three numbers a jumper), every jumper standing.
+// srand(0), three numbers a jumper), every jumper standing: each is placed
+// as it stands before its leap.
 void draw_crowd()
 {
     srand(0);
-    for (int i = 0; i < 90; i++) {
-        float r1 = float(rand()), r2 = float(rand()), r3 = float(rand());
-        float angle = (r2 * 4.656613e-10f * 3.1415927f) * 2, radius = r3 * 4.656613e-10f * 20;
+    for (const note_event *e = note_table_jumpers; e->channel >= 0; e++) {
+        int r1 = rand();
+        int r2 = rand();
+        int r3 = rand();
+        jumper_pose pose = jumper_place(*e, r1, r2, r3, e->time - 1);
         glPushMatrix();
-        glTranslatef(radius * std::sin(angle) * 0.75f - 55.05901f, -0.321862f, std::cos(angle) * radius * 1.5f - 9.131501f);
-        glRotatef(r1 * 4.656613e-10f * 360, 0, 1, 0);
+        translate(pose.translate);
+        glRotatef(pose.facing, 0, 1, 0);
         glScalef(1.5f, 1.5f, 1.5f);
         set_colour(pink);
         mesh_draw(&mesh_jumper_pink);
@@ -115,8 +128,7 @@ void draw_crowd()
 void draw_view(camera_pose camera, int width, int height)
 {
     glViewport(0, 0, width, height);
-    glClearColor(144 / 255.f, 235 / 255.f, 246 / 255.f, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    clear_to_sky();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     gluPerspective(80, double(width) / height, 1, 1000);
@@ -155,7 +167,7 @@ int render_views(const char *path)
         draw_view(camera_at(shots[i].key, shots[i].f), width, height);
         copy_into_sheet(sheet, width * columns, i % columns, i / columns, width, height);
     }
-    return write_png(path, sheet, width * columns, height * rows);
+    return png_write_rows(path, sheet.data(), width * columns, height * rows, 3);
 }
 
 int render_map(const char *path)
@@ -167,8 +179,7 @@ int render_map(const char *path)
     compute_all_normals();
     set_lighting();
     glViewport(0, 0, width, height);
-    glClearColor(144 / 255.f, 235 / 255.f, 246 / 255.f, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    clear_to_sky();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(-80, 120, -50, 80, -200, 200);
@@ -186,5 +197,5 @@ int render_map(const char *path)
     draw_crowd();
     std::vector<unsigned char> sheet(size_t(width) * size_t(height) * 3);
     copy_into_sheet(sheet, width, 0, 0, width, height);
-    return write_png(path, sheet, width, height);
+    return png_write_rows(path, sheet.data(), width, height, 3);
 }

@@ -288,13 +288,6 @@ dvec turn_x(dvec p, dvec centre, double degrees)
     return centre + dvec{d.x, d.y * c - d.z * s, d.y * s + d.z * c};
 }
 
-dvec turn_z(dvec p, dvec centre, double degrees)
-{
-    double s = std::sin(radians(degrees)), c = std::cos(radians(degrees));
-    dvec d = p - centre;
-    return centre + dvec{d.x * c - d.y * s, d.x * s + d.y * c, d.z};
-}
-
 void add_box(model &m, dvec centre, dvec half, double yaw)
 {
     points corners;

@@ -93,7 +93,7 @@ struct slab_hole {
 void add_slab(model &m, dvec corner, dvec u, dvec v, double width, double height,
               double thickness, const std::vector<slab_hole> &holes, double v0, double v1);
 // The bevelled box of the piano keys: 24 vertices, 8 corner triangles and 18
-// quads. `corners` holds the 24 vertex positions in the keys' layout.
+// quads. `vertices` holds the 24 vertex positions in the keys' layout.
 void add_bevelled_box_vertices(model &m, const points &vertices);
 // A bevelled box from its extents and bevel size, turned by `yaw` about its
 // vertical centre line.
@@ -113,7 +113,6 @@ template <class F> void transform_part(model &m, size_t index, F f)
 dvec turn_y(dvec p, dvec centre, double degrees);
 // Turns p about the x axis through `centre` (right-handed).
 dvec turn_x(dvec p, dvec centre, double degrees);
-dvec turn_z(dvec p, dvec centre, double degrees);
 
 // An ellipsoid with poles: `rings` rings of `segments` points between the
 // poles at centre -/+ w * radii.z; u and v (unit, across w) carry radii.x and

@@ -5,6 +5,8 @@
 
 #include <wavpack/wavpack.h>
 
+#include <algorithm>
+
 namespace {
 
 int append_block(void *id, void *data, int32_t count)

@@ -1,9 +1,12 @@
 // Drawing surfaces, colours, random numbers and PNG output for the picture
 // generator.
 //
-// Depends on: cairo, pnglite (which needs png_init before any use).
+// Depends on: cairo, the tools' PNG writer, pnglite (for the read-back; the
+// writer has initialised it by then).
 // Threads: single-threaded tool.
 #include "pictures.h"
+
+#include "png_write.h"
 
 #include <pnglite.h>
 
@@ -71,15 +74,6 @@ static std::vector<uint8_t> straight_rgba(const canvas *c, rgb matte)
     return out;
 }
 
-static bool png_library_ready()
-{
-    static bool ready = false;
-    if (!ready)
-        png_init(0, 0);
-    ready = true;
-    return ready;
-}
-
 static bool read_back_matches(const std::string &path, const std::vector<uint8_t> &pixels,
                               int width, int height)
 {
@@ -98,15 +92,12 @@ static bool read_back_matches(const std::string &path, const std::vector<uint8_t
 
 bool canvas_write_png(const canvas *c, const std::string &path, rgb matte)
 {
-    png_library_ready();
     std::vector<uint8_t> pixels = straight_rgba(c, matte);
-    png_t png;
-    if (png_open_file_write(&png, path.c_str()) != PNG_NO_ERROR) {
+    int status = png_write_rows(path.c_str(), pixels.data(), c->width, c->height, 4);
+    if (status == PNG_FILE_ERROR) {
         fprintf(stderr, "pictures: cannot write %s\n", path.c_str());
         return false;
     }
-    int status = png_set_data(&png, c->width, c->height, 8, PNG_TRUECOLOR_ALPHA, pixels.data());
-    png_close_file(&png);
     if (status != PNG_NO_ERROR) {
         fprintf(stderr, "pictures: encoding %s failed: %s\n", path.c_str(), png_error_string(status));
         return false;

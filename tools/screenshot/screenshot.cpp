@@ -4,23 +4,26 @@
 //
 // Writes OUT_DIR/scene_TIME.png (TIME as given) for each time, 1280 x 720.
 // With -ssao the ambient-occlusion post-process runs over each frame as in
-// the show; -repeat draws each frame N times and prints the mean time a
-// frame takes; -free looks from the eye point E at the centre C instead of
-// through the keyframed camera. Run from the repository root (it reads
+// the show; -repeat draws each frame once to warm up, then N times, and
+// prints the mean wall and CPU time a frame takes; -free looks from the eye
+// point E at the centre C instead of through the keyframed camera. Run from the repository root (it reads
 // data/) with a display; under Xvfb: source scripts/display.sh first.
 //
-// Depends on: sys, scene, ssao, base (log), pnglite.
+// Depends on: sys, scene, ssao, base (log), the tools' PNG writer and window
+// read-back.
 #include "base/system.h"
+#include "png_write.h"
 #include "scene/scene.h"
 #include "ssao.h"
 #include "sys.h"
+#include "window_read.h"
 
 #include <GL/gl.h>
-#include <pnglite.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -40,27 +43,10 @@ static bool parse_float(const char *text, float *value)
 // The window's back buffer, top row first, as RGBA.
 static std::vector<unsigned char> read_frame()
 {
-    size_t row = size_t(screen_width) * 4;
-    std::vector<unsigned char> bottom_up(row * size_t(screen_height));
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, screen_width, screen_height, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
-    std::vector<unsigned char> top_down(bottom_up.size());
-    for (int y = 0; y < screen_height; y++)
-        memcpy(&top_down[size_t(y) * row], &bottom_up[size_t(screen_height - 1 - y) * row], row);
-    for (size_t i = 3; i < top_down.size(); i += 4)
-        top_down[i] = 255;  // the frame as shown, not its alpha channel
-    return top_down;
-}
-
-static bool write_png(const std::string &path, std::vector<unsigned char> &rgba)
-{
-    png_t png;
-    if (png_open_file_write(&png, path.c_str()) != PNG_NO_ERROR)
-        return false;
-    int result = png_set_data(&png, unsigned(screen_width), unsigned(screen_height), 8,
-                              PNG_TRUECOLOR_ALPHA, rgba.data());
-    png_close_file(&png);
-    return result == PNG_NO_ERROR;
+    std::vector<unsigned char> rgba = window_read_rows(screen_width, screen_height, 4);
+    for (size_t i = 3; i < rgba.size(); i += 4)
+        rgba[i] = 255;  // the frame as shown, not its alpha channel
+    return rgba;
 }
 
 // One frame of the show's scene at demo time t: the scene pass, and the
@@ -77,17 +63,38 @@ static void draw_frame(float t, bool with_ssao)
     }
 }
 
-// Draws the frame `repeat` times to the end of GL's work and prints the mean.
-static void time_frames(float t, bool with_ssao, int repeat)
+// The frames that -repeat measures, apart from the warm-up frame, so that an
+// instruction counter can be pointed at them alone:
+//   LP_NUM_THREADS=0 valgrind --tool=callgrind --toggle-collect=timed_frames ...
+// (without worker threads the software renderer does all its work here).
+__attribute__((noinline)) static void timed_frames(float t, bool with_ssao, int repeat)
 {
-    glFinish();
-    int64_t start = clock_now_us();
     for (int n = 0; n < repeat; n++) {
         draw_frame(t, with_ssao);
         glFinish();
     }
+}
+
+static double cpu_seconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Draws the frame once to build whatever the driver caches, then `repeat`
+// times to the end of GL's work, and prints the mean wall time and the mean
+// CPU time of all the process's threads (the renderer's workers included).
+static void time_frames(float t, bool with_ssao, int repeat)
+{
+    draw_frame(t, with_ssao);
+    glFinish();
+    int64_t start = clock_now_us();
+    double cpu_start = cpu_seconds();
+    timed_frames(t, with_ssao, repeat);
     double ms = double(clock_now_us() - start) / 1000.0 / repeat;
-    printf("t = %g: %.2f ms a frame (%d frames)\n", double(t), ms, repeat);
+    double cpu_ms = (cpu_seconds() - cpu_start) * 1000.0 / repeat;
+    printf("t = %g: %.2f ms a frame, %.2f ms CPU (%d frames)\n", double(t), ms, cpu_ms, repeat);
 }
 
 int main(int argc, char **argv)
@@ -127,7 +134,6 @@ int main(int argc, char **argv)
     scene_load_resources();
     if (chosen.enabled)
         free_camera = chosen;
-    png_init(0, 0);
 
     int failures = 0;
     for (; i < argc; i++) {
@@ -142,7 +148,7 @@ int main(int argc, char **argv)
         draw_frame(t, with_ssao);
         std::vector<unsigned char> frame = read_frame();
         std::string path = std::string(out_dir) + "/scene_" + argv[i] + ".png";
-        if (write_png(path, frame)) {
+        if (png_write_rows(path.c_str(), frame.data(), screen_width, screen_height, 4) == 0) {
             printf("wrote %s\n", path.c_str());
         } else {
             fprintf(stderr, "screenshot: cannot write %s\n", path.c_str());

@@ -4,6 +4,7 @@
 #include "encode.h"
 #include "render.h"
 #include "support/support.h"
+#include "tools/score_fixture.h"
 
 #include <gtest/gtest.h>
 #include <wavpack/wavpack.h>
@@ -13,14 +14,6 @@
 namespace {
 
 const char *const soundfont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
-
-score parse(const std::string &text)
-{
-    score s;
-    std::string error;
-    EXPECT_TRUE(score_parse(text, s, error)) << error;
-    return s;
-}
 
 music_audio render(const score &s, int64_t frames)
 {
@@ -56,7 +49,7 @@ TEST(MusicRender, AttacksLandOnTheirExactFrames)
         for (int k = 0; k < 16; k++)
             text += "bar " + std::to_string(k + 2) + "\n1+" + std::to_string(7 * k + 5) + " " +
                     (instrument[5] == 'd' ? "midtom" : "C6") + " 100 1/4\n";
-        score s = parse(text);
+        score s = parse_score(text);
         music_audio a = render(s, 18 * 4 * music_rate * 60 / 127);
         for (const score_note &n : s.notes) {
             int64_t expected = score_sample(n.start, music_rate);
@@ -68,7 +61,7 @@ TEST(MusicRender, AttacksLandOnTheirExactFrames)
 
 TEST(MusicRender, SameScoreSameSound)
 {
-    score s = parse(
+    score s = parse_score(
         "part p channel=0 program=0 reverb=90 chorus=40\n1 C4+E4+G4 90 2\n2.5 B4 70\n"
         "part d channel=9 kit=16\n1 kick\n2 snare\n");
     music_audio a = render(s, music_rate), b = render(s, music_rate);
@@ -83,10 +76,10 @@ TEST(MusicRender, RefusesWhatItCannotPlay)
 {
     music_audio a;
     std::string error;
-    score clash = parse("part a channel=3 program=1\n1 C4\npart b channel=3 program=2\n1 D4\n");
+    score clash = parse_score("part a channel=3 program=1\n1 C4\npart b channel=3 program=2\n1 D4\n");
     EXPECT_FALSE(music_render(clash, soundfont, 1000, a, error));
     EXPECT_EQ(error, "parts \"a\" and \"b\" share channel 3 but sound differently");
-    score ok = parse("part a channel=3\n1 C4\n");
+    score ok = parse_score("part a channel=3\n1 C4\n");
     EXPECT_FALSE(music_render(ok, "no/such.sf2", 1000, a, error));
     EXPECT_EQ(error, "cannot load the soundfont no/such.sf2");
 }

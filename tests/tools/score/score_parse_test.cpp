@@ -1,6 +1,8 @@
 // The score's text form: positions, notes, chords and motifs, the errors a
 // score writer meets, and the conversion of positions to seconds.
 #include "score.h"
+#include "support/support.h"
+#include "tools/score_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +13,6 @@ namespace {
 
 const int64_t beat = 480000;  // milliticks
 const int64_t bar = 4 * beat;
-
-score parse(const std::string &text)
-{
-    score s;
-    std::string error;
-    EXPECT_TRUE(score_parse(text, s, error)) << error;
-    return s;
-}
 
 std::string parse_error(const std::string &text)
 {
@@ -34,13 +28,6 @@ std::vector<int> notes_of(const score &s)
     for (const score_note &n : s.notes)
         notes.push_back(n.note);
     return notes;
-}
-
-uint32_t bits(float f)
-{
-    uint32_t u;
-    memcpy(&u, &f, 4);
-    return u;
 }
 
 }  // namespace
@@ -61,7 +48,7 @@ TEST(ScoreParse, PositionsAndTheirNudges)
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.line);
-        score s = parse(std::string("part p\n") + c.line);
+        score s = parse_score(std::string("part p\n") + c.line);
         ASSERT_EQ(s.notes.size(), 1u);
         EXPECT_EQ(s.notes[0].start, c.start);
         EXPECT_EQ(s.notes[0].line, 3);
@@ -80,7 +67,7 @@ TEST(ScoreParse, NoteNamesDrumNamesAndNumbers)
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.token);
-        score s = parse(std::string("part p\n1 ") + c.token);
+        score s = parse_score(std::string("part p\n1 ") + c.token);
         ASSERT_EQ(s.notes.size(), 1u);
         EXPECT_EQ(s.notes[0].note, c.note);
     }
@@ -88,7 +75,7 @@ TEST(ScoreParse, NoteNamesDrumNamesAndNumbers)
 
 TEST(ScoreParse, ChordsVelocitiesLengthsAndComments)
 {
-    score s = parse(
+    score s = parse_score(
         "part lead channel=1 program=62 vel=90 len=1/4 # a comment after a setting\n"
         "bar 2\n"
         "1 F5+C#6 127/100 1/2   # row order as written\n"
@@ -113,7 +100,7 @@ TEST(ScoreParse, MotifsFollowTheChordChart)
 {
     // r is the chord's bass from A1 up, c1.. its tones from G3 up; a tone
     // past the chord's last wraps an octave higher.
-    score s = parse(
+    score s = parse_score(
         "chords 1 Gm Eb,F/A D7\n"
         "motif m voice=G3 bass=A1\n"
         "  1 r+c1+c2+c3+c4\n"
@@ -130,7 +117,7 @@ TEST(ScoreParse, MotifsFollowTheChordChart)
 
 TEST(ScoreParse, PlayRepeatsTransposesAndSteps)
 {
-    score s = parse(
+    score s = parse_score(
         "motif two bars=2\n"
         "  1 C4\n"
         "  bar 2\n"
@@ -148,7 +135,7 @@ TEST(ScoreParse, PlayRepeatsTransposesAndSteps)
 
 TEST(ScoreParse, RunsStepOrSpreadToWholeTicks)
 {
-    score s = parse("part p\nbar 2\nrun 4 step=80t vel=50 : C4 D4/90 E4\n");
+    score s = parse_score("part p\nbar 2\nrun 4 step=80t vel=50 : C4 D4/90 E4\n");
     ASSERT_EQ(s.notes.size(), 3u);
     EXPECT_EQ(s.notes[2].start - s.notes[0].start, 160000);
     EXPECT_EQ(s.notes[1].velocity, 90);
@@ -158,7 +145,7 @@ TEST(ScoreParse, RunsStepOrSpreadToWholeTicks)
     std::string run = "part p\nrun 3+457 to=4+475 :";
     for (int i = 0; i < 34; i++)
         run += " " + std::to_string(24 + i);
-    s = parse(run);
+    s = parse_score(run);
     ASSERT_EQ(s.notes.size(), 34u);
     EXPECT_EQ(s.notes.front().start, 2 * beat + 457000);
     EXPECT_EQ(s.notes.back().start, 3 * beat + 475000);
@@ -227,7 +214,7 @@ TEST(ScoreParse, SecondsAreTheNearestFloatToTheExactTime)
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.milliticks);
-        EXPECT_EQ(bits(score_seconds(c.milliticks)), bits(c.seconds));
+        EXPECT_EQ(float_bits(score_seconds(c.milliticks)), float_bits(c.seconds));
     }
     // Against long double arithmetic, which holds these quotients with margin:
     // no float lies nearer the exact time than the one returned.

@@ -2,18 +2,11 @@
 // generator refuses, the source it writes, and the committed tables.
 #include "support/support.h"
 #include "tables.h"
+#include "tools/score_fixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-score parse(const std::string &text)
-{
-    score s;
-    std::string error;
-    EXPECT_TRUE(score_parse(text, s, error)) << error;
-    return s;
-}
 
 table_row row(float time, int note)
 {
@@ -26,7 +19,7 @@ const table_row end_row = {{-1.0f, -1, -1, -1}, 0, 0};
 
 TEST(ScoreTables, RowsInTimeOrderEqualTimesInScoreOrder)
 {
-    score s = parse(
+    score s = parse_score(
         "part lh table=piano:0\n"
         "3 C3\n"
         "1 D3\n"
@@ -84,7 +77,7 @@ TEST(ScoreTables, RefusesWhatCannotBeCompiledIn)
 TEST(ScoreTables, SourceHoldsTheRowsAndTheirCompileTimeCheck)
 {
     std::string error;
-    std::string source = tables_source(parse("part p table=piano:0\n3+56 C4 80\n"), error);
+    std::string source = tables_source(parse_score("part p table=piano:0\n3+56 C4 80\n"), error);
     EXPECT_NE(source.find("#include \"scene/note_tables.h\"\n"), std::string::npos);
     EXPECT_NE(source.find("extern constexpr note_event note_table_piano[] = {\n"
                           "    {1.0f, 0, 60, 80},  // 0: bar 1, beat 3+56\n"
@@ -98,7 +91,7 @@ TEST(ScoreTables, SourceHoldsTheRowsAndTheirCompileTimeCheck)
             << name;
 
     // A table the readers could not use is never written.
-    source = tables_source(parse("part p table=piano:0\n2 C4\npart q table=piano:0\n2 C4\n"), error);
+    source = tables_source(parse_score("part p table=piano:0\n2 C4\npart q table=piano:0\n2 C4\n"), error);
     EXPECT_EQ(source, "");
     EXPECT_EQ(error, "the piano table: rows 0 and 1 (score lines 2 and 4) share both time and note");
 }
