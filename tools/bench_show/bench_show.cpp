@@ -1,7 +1,10 @@
 // Plays the show once through, as the program does, and times it: start-up
 // to the first frame, and each section's frame times beside a bare reference
-// renderer that draws, in the same window and run, the same number of
-// triangles in one indexed draw and the same full-screen passes.
+// renderer. The reference does, in the same window and run, the work the
+// section's frames did, counted by GL's pipeline statistics: as many
+// triangles submitted, as many left after clipping, as many fragments
+// shaded with the scene's program, all in one indexed draw, followed by
+// the show's own full-screen passes.
 //
 // Usage: bench_show [program options]  (run it on a display; scripts/bench.sh
 // starts a virtual one). Depends on: the whole demo library.
@@ -17,8 +20,10 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -42,10 +47,18 @@ const section sections[] = {
 };
 const int section_count = sizeof sections / sizeof sections[0];
 
+// What GL counted for one frame (or the mean of several).
+struct frame_work {
+    double submitted;  // primitives handed to GL
+    double clipped;    // primitives left after clipping
+    double fragments;  // fragment shader runs
+};
+
 struct frame_sample {
     float demo_time;
     float ms;
-    long primitives;  // -1 when not counted
+    bool counted;
+    frame_work work;
 };
 
 struct frame_stats {
@@ -65,63 +78,106 @@ frame_stats stats_of(std::vector<float> ms)
     return stats;
 }
 
-GLuint primitive_query = 0;
+const GLenum work_targets[3] = {GL_PRIMITIVES_SUBMITTED_ARB, GL_CLIPPING_OUTPUT_PRIMITIVES_ARB,
+                                GL_FRAGMENT_SHADER_INVOCATIONS_ARB};
+GLuint work_queries[3];
+
+void work_begin()
+{
+    for (int i = 0; i < 3; i++)
+        glBeginQuery(work_targets[i], work_queries[i]);
+}
+
+frame_work work_end()
+{
+    GLuint64 counts[3] = {};
+    for (int i = 0; i < 3; i++) {
+        glEndQuery(work_targets[i]);
+        glGetQueryObjectui64v(work_queries[i], GL_QUERY_RESULT, &counts[i]);
+    }
+    return {(double)counts[0], (double)counts[1], (double)counts[2]};
+}
 
 // The show in real time through the frame loop's own step; every eighth
-// frame also counts the primitives it drew.
+// frame also counts its work.
 std::vector<frame_sample> play_show(int32_t scene_only_mode, int64_t *first_frame_end)
 {
     std::vector<frame_sample> samples;
     for (long n = 0; demo_time < show_end; n++) {
         bool counted = n % 8 == 0;
         if (counted)
-            glBeginQuery(GL_PRIMITIVES_GENERATED, primitive_query);
+            work_begin();
         if (!frame_step(scene_only_mode))
             break;
-        GLuint primitives = 0;
-        if (counted) {
-            glEndQuery(GL_PRIMITIVES_GENERATED);
-            glGetQueryObjectuiv(primitive_query, GL_QUERY_RESULT, &primitives);
-        }
-        samples.push_back({demo_time, frame_dt * 1000.0f, counted ? (long)primitives : -1});
+        frame_work work = {0, 0, 0};
+        if (counted)
+            work = work_end();
+        samples.push_back({demo_time, frame_dt * 1000.0f, counted, work});
         if (n == 0)
             *first_frame_end = clock_now_us();
     }
     return samples;
 }
 
-// A grid of at least `triangles` triangles that fills the view at z = -5.
-struct reference_grid {
+struct reference_geometry {
     std::vector<vec3> positions, normals;
     std::vector<uint32_t> indices;
 };
 
-reference_grid grid_for(long triangles)
+// A grid of `cells` x 2 triangles facing the camera over the rectangle
+// (x0, y0)..(x1, y1) of window pixels, at view depth z.
+void add_grid(reference_geometry *g, long triangles, double x0, double y0, double x1, double y1,
+              float z)
 {
-    reference_grid grid;
-    const float half_height = 5.0f * tanf(22.5f * (float)M_PI / 180.0f);
-    const float half_width = half_height * aspect_ratio;
     long cells = std::max(1L, (triangles + 1) / 2);
-    int columns = std::max(1, (int)std::ceil(std::sqrt((double)cells * aspect_ratio)));
+    double aspect = (x1 - x0) / std::max(1.0, y1 - y0);
+    int columns = std::max(1, (int)std::ceil(std::sqrt((double)cells * aspect)));
     int rows = std::max(1, (int)((cells + columns - 1) / columns));
+    // Window pixels to view space at depth -z under the 45 degree projection.
+    const double half_height = -z * std::tan(22.5 * M_PI / 180.0);
+    const double half_width = half_height * aspect_ratio;
+    uint32_t base = (uint32_t)g->positions.size();
     for (int r = 0; r <= rows; r++)
         for (int c = 0; c <= columns; c++) {
-            grid.positions.push_back(vec3(-half_width + 2 * half_width * c / columns,
-                                          -half_height + 2 * half_height * r / rows, -5.0f));
-            grid.normals.push_back(vec3(0.0f, 0.0f, 1.0f));
+            double px = x0 + (x1 - x0) * c / columns, py = y0 + (y1 - y0) * r / rows;
+            g->positions.push_back(vec3((float)((px / screen_width * 2 - 1) * half_width),
+                                        (float)((1 - py / screen_height * 2) * half_height), z));
+            g->normals.push_back(vec3(0.0f, 0.0f, 1.0f));
         }
-    for (int r = 0; r < rows; r++)
-        for (int c = 0; c < columns; c++) {
-            uint32_t a = r * (columns + 1) + c, b = a + 1, d = a + columns + 1, e = d + 1;
+    long made = 0;
+    for (int r = 0; r < rows && made < triangles; r++)
+        for (int c = 0; c < columns && made < triangles; c++) {
+            uint32_t a = base + r * (columns + 1) + c, b = a + 1, d = a + columns + 1, e = d + 1;
             uint32_t quad[6] = {a, b, e, a, e, d};
-            grid.indices.insert(grid.indices.end(), quad, quad + 6);
+            g->indices.insert(g->indices.end(), quad, quad + (triangles - made >= 2 ? 6 : 3));
+            made += 2;
         }
-    return grid;
 }
 
-// One reference frame: the triangles in one indexed draw with the scene's
+// The section's work as one draw: the triangles that survive clipping in
+// stacked layers that together cover `cover` pixels, drawn far to near so
+// every fragment is shaded; the triangles that were clipped away lie behind
+// the camera.
+reference_geometry geometry_for(const frame_work &scene, double cover)
+{
+    reference_geometry g;
+    const double pixels = (double)screen_width * screen_height;
+    int layers = std::max(1, (int)std::ceil(cover / pixels));
+    double area = std::min(pixels, cover / layers);
+    double h = std::sqrt(area / aspect_ratio), w = h * aspect_ratio;
+    double x0 = (screen_width - w) / 2, y0 = (screen_height - h) / 2;
+    long visible = std::lround(scene.clipped);
+    for (int layer = 0; layer < layers; layer++)
+        add_grid(&g, visible / layers, x0, y0, x0 + w, y0 + h, -5.0f - 0.01f * (layers - layer));
+    long hidden = std::max(0L, std::lround(scene.submitted) - visible);
+    if (hidden > 0)
+        add_grid(&g, hidden, 0, 0, screen_width, screen_height, 5.0f);
+    return g;
+}
+
+// One reference frame: the geometry in one indexed draw with the scene's
 // program, lit and depth-tested, then the show's own full-screen passes.
-void reference_frame(const reference_grid &grid, long triangles)
+void reference_frame(const reference_geometry &g)
 {
     gfx_reset_state();
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -134,13 +190,15 @@ void reference_frame(const reference_grid &grid, long triangles)
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glUseProgram(scene_program);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glVertexPointer(3, GL_FLOAT, sizeof(vec3), grid.positions.data());
-    glNormalPointer(GL_FLOAT, sizeof(vec3), grid.normals.data());
-    glDrawElements(GL_TRIANGLES, (GLsizei)(triangles * 3), GL_UNSIGNED_INT, grid.indices.data());
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
+    if (!g.indices.empty()) {
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glVertexPointer(3, GL_FLOAT, sizeof(vec3), g.positions.data());
+        glNormalPointer(GL_FLOAT, sizeof(vec3), g.normals.data());
+        glDrawElements(GL_TRIANGLES, (GLsizei)g.indices.size(), GL_UNSIGNED_INT, g.indices.data());
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+    }
     glUseProgram(0);
 
     for (pass_fn pass : {pass_ssao, pass_paper, pass_fade_in}) {
@@ -151,29 +209,71 @@ void reference_frame(const reference_grid &grid, long triangles)
     gfx_swap();
 }
 
-// The reference's own primitives beside the grid: its full-screen passes.
-long reference_overhead()
+// What the reference's full-screen passes alone cost in GL's counts, at a
+// demo time: the show's frames did the same besides their scene.
+frame_work passes_work(float at)
 {
-    reference_grid none = grid_for(0);
-    glBeginQuery(GL_PRIMITIVES_GENERATED, primitive_query);
-    reference_frame(none, 0);
-    glEndQuery(GL_PRIMITIVES_GENERATED);
-    GLuint primitives = 0;
-    glGetQueryObjectuiv(primitive_query, GL_QUERY_RESULT, &primitives);
-    return (long)primitives;
+    demo_time = at;  // the fade-in pass reads it
+    reference_geometry none;
+    work_begin();
+    reference_frame(none);
+    return work_end();
 }
 
-std::vector<float> time_reference(long triangles, float at, int frames)
+// The fragments one reference frame shades besides its full-screen passes.
+double reference_fragments(const reference_geometry &g, const frame_work &passes)
 {
-    reference_grid grid = grid_for(triangles);
-    demo_time = at;  // the fade-in pass reads it
-    std::vector<float> ms;
-    for (int i = 0; i < frames; i++) {
-        int64_t start = clock_now_us();
-        reference_frame(grid, triangles);
-        ms.push_back((float)(clock_now_us() - start) / 1000.0f);
+    work_begin();
+    reference_frame(g);
+    return work_end().fragments - passes.fragments;
+}
+
+// Geometry whose frame shades the scene's fragments: GL shades whole pixel
+// blocks along triangle edges, so the covered area is corrected from what a
+// frame of it really shades.
+reference_geometry calibrated_geometry(const frame_work &scene, const frame_work &passes)
+{
+    double cover = scene.fragments;
+    reference_geometry g = geometry_for(scene, cover);
+    for (int round = 0; round < 4; round++) {
+        double shaded = reference_fragments(g, passes);
+        if (shaded <= 0 || std::fabs(shaded - scene.fragments) < 0.02 * scene.fragments)
+            break;
+        cover *= scene.fragments / shaded;
+        g = geometry_for(scene, cover);
     }
-    return ms;
+    return g;
+}
+
+float time_ms(int64_t start) { return (float)(clock_now_us() - start) / 1000.0f; }
+
+// Show frames replayed at the section's sampled demo times, each followed by
+// a reference frame, so that both meet the same load of the machine.
+void time_side_by_side(const std::vector<float> &times, int32_t scene_only_mode,
+                       const reference_geometry &g, float reference_time,
+                       std::vector<float> *show_ms, std::vector<float> *reference_ms)
+{
+    for (float t : times) {
+        demo_time = t;
+        int64_t start = clock_now_us();
+        frame_run_passes(scene_only_mode);
+        gfx_swap();
+        show_ms->push_back(time_ms(start));
+
+        demo_time = reference_time;
+        start = clock_now_us();
+        reference_frame(g);
+        reference_ms->push_back(time_ms(start));
+    }
+}
+
+// Up to `count` demo times spread over the section's played frames.
+std::vector<float> replay_times(const std::vector<float> &played, size_t count)
+{
+    std::vector<float> times;
+    for (size_t i = 0; i < count && !played.empty(); i++)
+        times.push_back(played[i * played.size() / count]);
+    return times;
 }
 
 }  // namespace
@@ -185,45 +285,60 @@ int main(int argc, char **argv)
     if (shell_start(argc, argv, &options) != SHELL_READY)
         return 1;
     int64_t ready = clock_now_us();
-    glGenQueries(1, &primitive_query);
+    glGenQueries(3, work_queries);
     int64_t first_frame_end = ready;
     std::vector<frame_sample> samples = play_show(options.scene_only, &first_frame_end);
-    long overhead = reference_overhead();
 
-    printf("\nwindow %d x %d, %zu frames\n", screen_width, screen_height, samples.size());
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
+    printf("\nwindow %d x %d, %zu frames; machine load %.1f (1 min) on %ld cores\n",
+           screen_width, screen_height, samples.size(), load[0], sysconf(_SC_NPROCESSORS_ONLN));
     printf("start-up to the first frame: %.0f ms (loading %.0f ms; target under 1000 ms)\n\n",
            (first_frame_end - entry) / 1000.0, (ready - entry) / 1000.0);
-    printf("%-10s %6s %8s | %8s %8s %8s %7s | %8s %8s | %9s\n", "section", "frames", "prims",
-           "show p50", "p99", "max", "p99/p50", "ref p50", "ref p99", "show/ref");
+    printf("%-10s %6s %7s %7s %6s | %7s %7s %7s %7s | %7s %7s | %8s\n", "section", "frames",
+           "tris", "visible", "frags", "play p50", "p99", "max", "p99/p50", "show", "ref",
+           "show/ref");
     for (const section &part : sections) {
-        std::vector<float> ms;
-        double primitives = 0;
+        std::vector<float> ms, times;
+        frame_work mean = {0, 0, 0};
         int counted = 0;
         for (const frame_sample &sample : samples) {
             if (sample.demo_time < part.start || sample.demo_time >= part.end)
                 continue;
             ms.push_back(sample.ms);
-            if (sample.primitives >= 0) {
-                primitives += sample.primitives;
+            times.push_back(sample.demo_time);
+            if (sample.counted) {
+                mean.submitted += sample.work.submitted;
+                mean.clipped += sample.work.clipped;
+                mean.fragments += sample.work.fragments;
                 counted++;
             }
         }
-        frame_stats show = stats_of(ms);
-        if (show.frames == 0)
+        frame_stats play = stats_of(ms);
+        if (play.frames == 0 || counted == 0)
             continue;
-        long mean_primitives = counted ? (long)(primitives / counted) : 0;
-        printf("%-10s %6d %8ld | %8.2f %8.2f %8.2f %7.2f |", part.name, show.frames,
-               mean_primitives, show.p50, show.p99, show.max, show.p99 / show.p50);
-        if (part.scene) {
-            long triangles = std::max(0L, mean_primitives - overhead);
-            frame_stats reference =
-                stats_of(time_reference(triangles, (part.start + part.end) / 2, 90));
-            printf(" %8.2f %8.2f | %9.2f\n", reference.p50, reference.p99,
-                   show.p50 / reference.p50);
-        } else {
-            printf(" %8s %8s | %9s\n", "-", "-", "-");
+        float at = (part.start + part.end) / 2;
+        frame_work passes = part.scene ? passes_work(at) : frame_work{0, 0, 0};
+        frame_work scene = {std::max(0.0, mean.submitted / counted - passes.submitted),
+                            std::max(0.0, mean.clipped / counted - passes.clipped),
+                            std::max(0.0, mean.fragments / counted - passes.fragments)};
+        printf("%-10s %6d %7.0f %7.0f %5.2fM | %8.2f %7.2f %7.2f %7.2f |", part.name,
+               play.frames, scene.submitted, scene.clipped, scene.fragments / 1e6, play.p50,
+               play.p99, play.max, play.p99 / play.p50);
+        if (!part.scene) {
+            printf(" %7s %7s | %8s\n", "-", "-", "-");
+            continue;
         }
+        std::vector<float> show_ms, reference_ms;
+        time_side_by_side(replay_times(times, 60), options.scene_only,
+                          calibrated_geometry(scene, passes), at, &show_ms, &reference_ms);
+        frame_stats show = stats_of(show_ms), reference = stats_of(reference_ms);
+        printf(" %7.2f %7.2f | %8.2f\n", show.p50, reference.p50, show.p50 / reference.p50);
     }
-    printf("\ntargets: show/ref within 1.25, p99/p50 within 2\n");
+    printf("\ntris: primitives submitted by the scene, visible: left after clipping, frags:\n"
+           "fragments shaded (each a mean over the section's counted frames, without the\n"
+           "full-screen passes). play: frame times of the real-time run. show and ref: median\n"
+           "frame times of the section's frames replayed side by side with the reference's.\n"
+           "Times in ms. Targets: show/ref within 1.25, p99/p50 within 2.\n");
     return 0;
 }

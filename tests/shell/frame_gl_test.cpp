@@ -1,0 +1,146 @@
+// One frame of the loop in this binary's real window, with the real passes
+// and the music playing through SDL's dummy audio driver: events as SDL
+// delivers them, the clock take-over and the frame's duration.
+#include "support/gl_window.h"
+#include "support/support.h"
+
+#include "scene/scene.h"
+#include "shell/camera.h"
+#include "shell/frame.h"
+#include "snd.h"
+
+#include <cmath>
+#include <initializer_list>
+
+namespace {
+
+class FrameGl : public GlTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        GlTest::SetUpTestSuite();
+        log_capture_install();
+        scene_load_resources();
+        snd_load("data/music.wv");
+        snd_init();
+        snd_start();
+    }
+
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+        }
+        snd_set_avsync(0);
+        snd_seek(0.0f);
+        demo_time = 0.0f;
+        free_camera.enabled = false;
+        log_capture_clear();
+    }
+
+    static void push(std::initializer_list<SDLKey> keys)
+    {
+        for (SDLKey key : keys) {
+            SDL_Event event = {};
+            event.type = SDL_KEYDOWN;
+            event.key.keysym.sym = key;
+            SDL_PushEvent(&event);
+        }
+    }
+
+    // The music's play position in seconds.
+    static double position_s() { return snd_play_position.load() / 2 / 48000.0; }
+};
+
+}  // namespace
+
+TEST_F(FrameGl, EscFinishesTheFrameAndItsSeekThenEndsTheLoop)
+{
+    EXPECT_TRUE(frame_step(-1));
+    push({SDLK_ESCAPE, SDLK_5});
+    EXPECT_FALSE(frame_step(-1));
+    EXPECT_NEAR(position_s(), 40.0, 0.5) << "the seek after Esc still happened";
+    EXPECT_GT(frame_dt, 0.0f);
+    EXPECT_LT(frame_dt, 5.0f);
+
+    SDL_Event quit = {};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_FALSE(frame_step(-1));
+}
+
+TEST_F(FrameGl, LastSeekKeyDecidesAndDemoTimeFollowsTheNextFrame)
+{
+    push({SDLK_3, SDLK_5});
+    EXPECT_TRUE(frame_step(-1));
+    EXPECT_NEAR(position_s(), 40.0, 0.5);
+    EXPECT_LT(demo_time, 1.0f) << "taken at the next frame's start";
+    EXPECT_TRUE(frame_step(-1));
+    EXPECT_NEAR(demo_time, 40.0f, 0.5f);
+
+    // Back by 10 s: taken. Back by 2 s (key 2 at 12 s): the picture holds.
+    push({SDLK_4});
+    EXPECT_TRUE(frame_step(-1));
+    EXPECT_TRUE(frame_step(-1));
+    EXPECT_NEAR(demo_time, 30.0f, 0.5f);
+    snd_seek(12.0f);
+    EXPECT_TRUE(frame_step(-1));
+    push({SDLK_2});
+    EXPECT_TRUE(frame_step(-1));
+    EXPECT_TRUE(frame_step(-1));
+    EXPECT_NEAR(position_s(), 10.0, 0.5);
+    EXPECT_NEAR(demo_time, 12.0f, 0.5f);
+}
+
+TEST_F(FrameGl, ClockFarBehindIsTakenEvenBelowZero)
+{
+    snd_set_avsync(-5000);
+    EXPECT_TRUE(frame_step(-1));
+    EXPECT_NEAR(demo_time, -5.0f, 0.5f);
+    snd_set_avsync(0);
+    EXPECT_TRUE(frame_step(-1));
+    EXPECT_NEAR(demo_time, 0.0f, 0.5f) << "ahead: taken";
+}
+
+TEST_F(FrameGl, CameraKeysToggleAndLog)
+{
+    push({SDLK_c, SDLK_p, SDLK_o});
+    EXPECT_TRUE(frame_step(-1));
+    EXPECT_TRUE(free_camera.enabled);
+    ASSERT_EQ(log_capture_lines().size(), 2u);
+    EXPECT_EQ(log_without_time(log_capture_lines()[0]).rfind("[]: user camera  vec3(", 0), 0u);
+    EXPECT_EQ(log_without_time(log_capture_lines()[1]).rfind("[]: user pos\n{vec3(", 0), 0u);
+    push({SDLK_c});
+    EXPECT_TRUE(frame_step(-1));
+    EXPECT_FALSE(free_camera.enabled);
+}
+
+TEST_F(FrameGl, MouseTurnsTheCameraOnlyWhileTheLeftButtonGrabsIt)
+{
+    SDL_Event event = {};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.xrel = 100;
+    SDL_PushEvent(&event);
+    float yaw = free_camera.yaw;
+    EXPECT_TRUE(frame_step(-1));
+    EXPECT_EQ(free_camera.yaw, yaw) << "not grabbed";
+
+    SDL_Event press = {};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.button = SDL_BUTTON_LEFT;
+    SDL_PushEvent(&press);
+    EXPECT_TRUE(frame_step(-1));
+    if (SDL_WM_GrabInput(SDL_GRAB_QUERY) != SDL_GRAB_ON)
+        GTEST_SKIP() << "this X server refuses the grab";
+    SDL_PushEvent(&event);
+    EXPECT_TRUE(frame_step(-1));
+    EXPECT_FLOAT_EQ(free_camera.yaw, yaw - 0.5f);
+
+    SDL_Event release = press;
+    release.type = SDL_MOUSEBUTTONUP;
+    SDL_PushEvent(&release);
+    EXPECT_TRUE(frame_step(-1));
+    EXPECT_EQ(SDL_WM_GrabInput(SDL_GRAB_QUERY), SDL_GRAB_OFF);
+}
