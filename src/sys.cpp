@@ -2,7 +2,8 @@
 // the small GL state operations that every frame uses.
 //
 // Owns: the window options (screen_*). The surface and context belong to SDL.
-// Depends on: the base library's log, SDL 1.2, OpenGL.
+// Depends on: the base library's log, SDL 1.2, OpenGL, the C library's heap
+// tuning (mallopt, with glibc).
 // Threads: main thread only; GL calls need the context made by gfx_open.
 #include "sys.h"
 

@@ -6,8 +6,9 @@
 // With -ssao the ambient-occlusion post-process runs over each frame as in
 // the show; -repeat draws each frame once to warm up, then N times, and
 // prints the mean wall and CPU time a frame takes; -free looks from the eye
-// point E at the centre C instead of through the keyframed camera. Run from the repository root (it reads
-// data/) with a display; under Xvfb: source scripts/display.sh first.
+// point E at the centre C instead of through the keyframed camera. Run from
+// the repository root (it reads data/) with a display; under Xvfb: source
+// scripts/display.sh first.
 //
 // Depends on: sys, scene, ssao, base (log), the tools' PNG writer and window
 // read-back.
