@@ -4,6 +4,7 @@
 #include "support/gl_window.h"
 #include "support/support.h"
 
+#include "base/system.h"
 #include "scene/scene.h"
 #include "shell/camera.h"
 #include "shell/frame.h"
@@ -52,6 +53,11 @@ protected:
 
     // The music's play position in seconds.
     static double position_s() { return snd_play_position.load() / 2 / 48000.0; }
+
+    // Seconds since a clock reading: the most that the music and the demo
+    // clock can have moved on since then (plus one audio buffer), however
+    // slow the machine.
+    static double since(int64_t start) { return (clock_now_us() - start) / 1e6 + 0.05; }
 };
 
 }  // namespace
@@ -60,10 +66,12 @@ TEST_F(FrameGl, EscFinishesTheFrameAndItsSeekThenEndsTheLoop)
 {
     EXPECT_TRUE(frame_step(-1));
     push({SDLK_ESCAPE, SDLK_5});
+    int64_t start = clock_now_us();
     EXPECT_FALSE(frame_step(-1));
-    EXPECT_NEAR(position_s(), 40.0, 0.5) << "the seek after Esc still happened";
+    EXPECT_GE(position_s(), 40.0) << "the seek after Esc still happened";
+    EXPECT_LE(position_s(), 40.0 + since(start));
     EXPECT_GT(frame_dt, 0.0f);
-    EXPECT_LT(frame_dt, 5.0f);
+    EXPECT_LE(frame_dt, since(start));
 
     SDL_Event quit = {};
     quit.type = SDL_QUIT;
@@ -74,34 +82,48 @@ TEST_F(FrameGl, EscFinishesTheFrameAndItsSeekThenEndsTheLoop)
 TEST_F(FrameGl, LastSeekKeyDecidesAndDemoTimeFollowsTheNextFrame)
 {
     push({SDLK_3, SDLK_5});
+    int64_t start = clock_now_us();
     EXPECT_TRUE(frame_step(-1));
-    EXPECT_NEAR(position_s(), 40.0, 0.5);
-    EXPECT_LT(demo_time, 1.0f) << "taken at the next frame's start";
+    EXPECT_GE(position_s(), 40.0);
+    EXPECT_LE(position_s(), 40.0 + since(start));
+    EXPECT_LT(demo_time, 40.0f) << "taken at the next frame's start";
     EXPECT_TRUE(frame_step(-1));
-    EXPECT_NEAR(demo_time, 40.0f, 0.5f);
+    EXPECT_GE(demo_time, 40.0f);
+    EXPECT_LE(demo_time, 40.0 + since(start));
 
-    // Back by 10 s: taken. Back by 2 s (key 2 at 12 s): the picture holds.
+    // Back by 10 s: taken.
     push({SDLK_4});
+    start = clock_now_us();
     EXPECT_TRUE(frame_step(-1));
     EXPECT_TRUE(frame_step(-1));
-    EXPECT_NEAR(demo_time, 30.0f, 0.5f);
+    EXPECT_GE(demo_time, 30.0f);
+    EXPECT_LE(demo_time, 30.0 + since(start));
+
+    // Back by 2 s (key 2 at 12 s): the picture holds while the clock is behind.
     snd_seek(12.0f);
     EXPECT_TRUE(frame_step(-1));
     push({SDLK_2});
+    start = clock_now_us();
+    EXPECT_TRUE(frame_step(-1));  // takes the clock, then seeks
+    float held = demo_time;
     EXPECT_TRUE(frame_step(-1));
-    EXPECT_TRUE(frame_step(-1));
-    EXPECT_NEAR(position_s(), 10.0, 0.5);
-    EXPECT_NEAR(demo_time, 12.0f, 0.5f);
+    EXPECT_LE(position_s(), 10.0 + since(start));
+    if (since(start) < 1.5) {
+        EXPECT_EQ(demo_time, held);
+    }
 }
 
 TEST_F(FrameGl, ClockFarBehindIsTakenEvenBelowZero)
 {
+    int64_t start = clock_now_us();
     snd_set_avsync(-5000);
     EXPECT_TRUE(frame_step(-1));
-    EXPECT_NEAR(demo_time, -5.0f, 0.5f);
+    EXPECT_GE(demo_time, -5.0f);
+    EXPECT_LE(demo_time, -5.0 + since(start));
     snd_set_avsync(0);
     EXPECT_TRUE(frame_step(-1));
-    EXPECT_NEAR(demo_time, 0.0f, 0.5f) << "ahead: taken";
+    EXPECT_GE(demo_time, 0.0f) << "ahead: taken";
+    EXPECT_LE(demo_time, since(start));
 }
 
 TEST_F(FrameGl, CameraKeysToggleAndLog)

@@ -97,7 +97,8 @@ std::vector<std::string> lines_of(const std::string &text)
 {
     if (program_wait_output(run, "wavpack done, ", 30.0))
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "no music line; output:\n" << program_output(run);
+    return ::testing::AssertionFailure() << "no music line; output:\n" << program_output(run)
+                                         << "errors:\n" << program_errors(run);
 }
 
 // Esc, which must end the run with status 0; the sound that was played.

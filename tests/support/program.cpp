@@ -63,6 +63,13 @@ size_t env_count()
     return count;
 }
 
+// Runs a shell command on the private display.
+int shell_command(const std::string &command)
+{
+    std::string line = "export DISPLAY=" + display_name + "; " + command;
+    return system(line.c_str());
+}
+
 }  // namespace
 
 void sleep_seconds(double seconds)
@@ -78,11 +85,12 @@ std::string private_display()
     if (pipe(fds) != 0)
         abort();
     xvfb_pid = fork();
+    std::string log_path = scratch_dir() + "/xvfb.log";
     if (xvfb_pid == 0) {
         close(fds[0]);
-        int null_fd = open("/dev/null", O_WRONLY);
-        dup2(null_fd, 1);
-        dup2(null_fd, 2);
+        int log_fd = open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(log_fd, 1);
+        dup2(log_fd, 2);
         std::string fd_text = std::to_string(fds[1]);
         execlp("Xvfb", "Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", "1280x720x24",
                "-noreset", "+extension", "GLX", (char *)nullptr);
@@ -96,7 +104,15 @@ std::string private_display()
         abort();
     display_name = ":" + std::to_string(atoi(number));
     atexit(stop_xvfb);
-    return display_name;
+    // Ready when a client gets an answer.
+    for (int tries = 0; tries < 200; tries++) {
+        if (shell_command("xdotool getdisplaygeometry >/dev/null 2>&1") == 0)
+            return display_name;
+        sleep_seconds(0.05);
+    }
+    fprintf(stderr, "Xvfb on %s does not answer:\n%s", display_name.c_str(),
+            read_file(log_path).c_str());
+    abort();
 }
 
 program_run program_start(const std::vector<std::string> &words, const std::string &directory,
@@ -109,6 +125,7 @@ program_run program_start(const std::vector<std::string> &words, const std::stri
     std::string stem = scratch_dir() + "/run" + std::to_string(++run_count);
     run.output_path = stem + ".out";
     run.audio_path = stem + ".raw";
+    run.errors_path = stem + ".err";
 
     // Only X11: without it SDL would fall back to a text-mode driver.
     std::vector<std::string> env = {"DISPLAY=" + private_display(), "SDL_VIDEODRIVER=x11",
@@ -126,7 +143,7 @@ program_run program_start(const std::vector<std::string> &words, const std::stri
     run.pid = fork();
     if (run.pid == 0) {
         int out = open(run.output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open((stem + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(run.errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, 1);
         dup2(err, 2);
         if (chdir(directory.c_str()) != 0)
@@ -140,6 +157,8 @@ program_run program_start(const std::vector<std::string> &words, const std::stri
 }
 
 std::string program_output(const program_run &run) { return read_file(run.output_path); }
+
+std::string program_errors(const program_run &run) { return read_file(run.errors_path); }
 
 bool program_running(const program_run &run) { return waitpid(run.pid, nullptr, WNOHANG) == 0; }
 
@@ -182,11 +201,6 @@ int program_run_to_end(const std::vector<std::string> &words, std::string *outpu
     return status;
 }
 
-static int shell_command(const std::string &command)
-{
-    std::string line = "export DISPLAY=" + private_display() + "; " + command;
-    return system(line.c_str());
-}
 
 void program_keys(const std::vector<std::string> &keys)
 {

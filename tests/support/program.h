@@ -15,6 +15,7 @@ std::string private_display();
 struct program_run {
     pid_t pid;
     std::string output_path;  // standard output
+    std::string errors_path;  // standard error
     std::string audio_path;   // raw 16-bit stereo at 48 kHz
 };
 
@@ -23,8 +24,9 @@ struct program_run {
 // "NAME=value" entries that are added or replace inherited ones.
 program_run program_start(const std::vector<std::string> &words, const std::string &directory = ".",
                           const std::vector<std::string> &extra_env = {});
-// The standard output so far.
+// The standard output so far, and standard error.
 std::string program_output(const program_run &run);
+std::string program_errors(const program_run &run);
 // Waits until the output holds text; false after timeout_s seconds or when
 // the program has ended first.
 bool program_wait_output(const program_run &run, const std::string &text, double timeout_s);
