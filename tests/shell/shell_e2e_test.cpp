@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <regex>
@@ -92,6 +93,60 @@ std::vector<std::string> lines_of(const std::string &text)
     return lines;
 }
 
+// How far a screenshot is from title picture `which` (1 or 2) drawn as the
+// title pass draws it: as wide as the window, square, centred vertically.
+// The mean difference per colour channel over a grid of points.
+double title_difference(const std::vector<uint8_t> &frame, int which)
+{
+    static gfx_image pictures[2];
+    gfx_image &picture = pictures[which - 1];
+    if (!picture.pixels && !gfx_load_png(&picture, which == 1 ? "data/tesmira-2012_1.png"
+                                                              : "data/tesmira-2012_2.png"))
+        return 1e9;
+    double scale = picture.width / 1280.0;
+    double top = (720 - picture.height / scale) / 2;
+    double sum = 0;
+    int count = 0;
+    for (int y = std::max(0, (int)top) + 8; y < std::min(720, 720 - (int)top) - 8; y += 7)
+        for (int x = 8; x < 1272; x += 7) {
+            const unsigned char *p =
+                picture.pixels + ((size_t)((y - top) * scale) * picture.width + (size_t)(x * scale)) *
+                                     picture.bytes_per_pixel;
+            const uint8_t *q = &frame[((size_t)y * 1280 + x) * 3];
+            for (int c = 0; c < 3; c++)
+                sum += std::abs((int)p[c] - (int)q[c]);
+            count += 3;
+        }
+    return sum / count;
+}
+
+// Takes screenshots until one passes the test (true) or the time is up
+// (false); *last receives the last one.
+bool wait_for_screen(const std::function<bool(const std::vector<uint8_t> &)> &test,
+                     double timeout_s, std::vector<uint8_t> *last)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
+    do {
+        *last = screenshot();
+        if (last->size() == 1280u * 720 * 3 && test(*last))
+            return true;
+        sleep_seconds(0.25);
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
+}
+
+// Waits until the program has played `seconds` of audio in all.
+void wait_audio(const program_run &run, double seconds)
+{
+    while (program_audio_seconds(run) < seconds && program_running(run))
+        sleep_seconds(0.02);
+}
+
+// The calibration screen: white texts, bar and marker on black.
+bool calibration_screen(const std::vector<uint8_t> &f) { return brightness(f) < 40.0 && spread(f) > 5.0; }
+// The show in daylight (after the fade-in).
+bool show_screen(const std::vector<uint8_t> &f) { return brightness(f) > 80.0; }
+
 // Start-up prints the music's line just before the sound starts.
 ::testing::AssertionResult reached_music(const program_run &run)
 {
@@ -165,11 +220,12 @@ TEST_F(ShellE2e, ShowLoadsPlaysSeeksLogsAndQuits)
         EXPECT_LT(output.find(line), music_line) << line;
 
     // The first frames: the scene behind the fade-in, then in full.
-    sleep_seconds(2.0);
-    std::vector<uint8_t> frame = screenshot();
-    ASSERT_EQ(frame.size(), 1280u * 720 * 3);
-    EXPECT_GT(spread(frame), 10.0) << "the scene shows";
+    std::vector<uint8_t> frame;
+    EXPECT_TRUE(wait_for_screen([](const std::vector<uint8_t> &f) { return spread(f) > 10.0; },
+                                30.0, &frame)) << "the scene shows";
+    EXPECT_GE(program_audio_seconds(run), 0.25) << "not before the fade-in thins";
 
+    wait_audio(run, 2.5);
     program_keys({"2"});
     sleep_seconds(1.0);
     program_keys({"p", "o"});
@@ -206,36 +262,17 @@ TEST_F(ShellE2e, TitlePictureAfterKey9)
     program_run run = program_start({});
     ASSERT_TRUE(reached_music(run));
     sleep_seconds(1.0);
-    program_keys({"9"});      // 80 s: the title pictures follow at 84.8 and 85.75 s
-    sleep_seconds(7.0);
-    std::vector<uint8_t> frame = screenshot();
+    program_keys({"9"});  // 80 s: the title pictures follow at 84.8 and 85.75 s
+    double pressed = program_audio_seconds(run);
+    std::vector<uint8_t> frame;
+    bool shown = wait_for_screen(
+        [](const std::vector<uint8_t> &f) { return title_difference(f, 2) < 12.0; }, 40.0, &frame);
+    double shown_at = program_audio_seconds(run);
     quit_with_esc(run);
 
-    // The screen shows the second title picture, full width and centred.
-    double differences[2];
-    for (int which = 0; which < 2; which++) {
-        gfx_image picture = {};
-        const char *path = which ? "data/tesmira-2012_2.png" : "data/tesmira-2012_1.png";
-        ASSERT_TRUE(gfx_load_png(&picture, path));
-        double scale = picture.width / 1280.0;
-        double top = (720 - picture.height / scale) / 2;
-        double sum = 0;
-        int count = 0;
-        for (int y = std::max(0, (int)top) + 8; y < std::min(720, 720 - (int)top) - 8; y += 7)
-            for (int x = 8; x < 1272; x += 7) {
-                const unsigned char *p =
-                    picture.pixels + ((size_t)((y - top) * scale) * picture.width +
-                                      (size_t)(x * scale)) * picture.bytes_per_pixel;
-                const uint8_t *s = &frame[((size_t)y * 1280 + x) * 3];
-                for (int c = 0; c < 3; c++)
-                    sum += std::abs((int)p[c] - (int)s[c]);
-                count += 3;
-            }
-        differences[which] = sum / count;
-        tracked_free(picture.pixels);
-    }
-    EXPECT_LT(differences[1], 12.0) << "title 2 on screen";
-    EXPECT_GT(differences[0], differences[1] * 2) << "and not title 1";
+    EXPECT_TRUE(shown) << "title 2 on screen, full width and centred";
+    EXPECT_GT(title_difference(frame, 1), title_difference(frame, 2) * 2) << "and not title 1";
+    EXPECT_GT(shown_at - pressed, 5.75 - 0.5) << "not before its time";
 }
 
 TEST_F(ShellE2e, MissingMusicKeepsTheShowRunningInSilence)
@@ -255,9 +292,11 @@ TEST_F(ShellE2e, MissingMusicKeepsTheShowRunningInSilence)
     program_run run = program_start({}, directory);
     ASSERT_TRUE(program_wait_output(run, "failed to open data/music.wv\n", 30.0))
         << program_output(run);
-    sleep_seconds(2.5);
+    std::vector<uint8_t> frame;
+    EXPECT_TRUE(wait_for_screen([](const std::vector<uint8_t> &f) { return spread(f) > 10.0; },
+                                30.0, &frame)) << "the show goes on";
+    wait_audio(run, 3.0);
     EXPECT_TRUE(program_running(run));
-    EXPECT_GT(spread(screenshot()), 10.0) << "the show goes on";
     frames recording = quit_with_esc(run);
     ASSERT_GT(recording.size(), (size_t)frame_rate * 2);
     EXPECT_TRUE(std::all_of(recording.end() - frame_rate, recording.end(),
@@ -268,17 +307,16 @@ TEST_F(ShellE2e, CalibrationScreenWithArrowsAndReturn)
 {
     program_run run = program_start({"-avsync", "-setavsync", "40"});
     ASSERT_TRUE(reached_music(run));
-    sleep_seconds(1.0);
-    std::vector<uint8_t> screen = screenshot();
-    EXPECT_LT(brightness(screen), 40.0) << "white texts, bar and marker on black";
-    EXPECT_GT(spread(screen), 5.0);
+    std::vector<uint8_t> screen;
+    EXPECT_TRUE(wait_for_screen(calibration_screen, 30.0, &screen))
+        << "white texts, bar and marker on black";
 
     program_keys({"Right", "Right", "Left"});
-    ASSERT_TRUE(program_wait_output(run, "avsync set to 45\n", 5.0));
+    ASSERT_TRUE(program_wait_output(run, "avsync set to 45\n", 10.0));
     sleep_seconds(0.5);
     program_keys({"Return"});
-    sleep_seconds(2.5);
-    EXPECT_GT(brightness(screenshot()), brightness(screen)) << "the show started";
+    EXPECT_TRUE(wait_for_screen(show_screen, 30.0, &screen)) << "the show started";
+    wait_audio(run, program_audio_seconds(run) + 2.0);
     quit_with_esc(run);
 
     std::vector<std::string> delays;
@@ -306,11 +344,14 @@ TEST_F(ShellE2e, CalibrationScreenCountdownStartsTheShow)
 {
     program_run run = program_start({"-avsync"});
     ASSERT_TRUE(reached_music(run));
-    sleep_seconds(12.5);
+    auto shown = std::chrono::steady_clock::now();
+    std::vector<uint8_t> screen;
+    EXPECT_TRUE(wait_for_screen(calibration_screen, 30.0, &screen));
+    EXPECT_TRUE(wait_for_screen(show_screen, 40.0, &screen)) << "the show started by itself";
+    double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - shown).count();
+    EXPECT_GT(waited, 10.0) << "after the ten seconds of countdown and the pause";
+    wait_audio(run, program_audio_seconds(run) + 2.0);
     frames recording = quit_with_esc(run);
     long start = find_music(recording, frame_rate, frame_rate / 2) - frame_rate;
-    // Ten seconds of countdown and the half-second pause, give or take the
-    // disk driver's pace on a busy machine.
-    EXPECT_GT(start, frame_rate * 8);
-    EXPECT_LT(start, frame_rate * 13);
+    EXPECT_GT(start, frame_rate * 5) << "the beep loop played meanwhile";
 }

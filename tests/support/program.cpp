@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -218,6 +219,12 @@ std::vector<uint8_t> screenshot()
     shell_command("import -window root -depth 8 rgb:" + path + " 2>/dev/null");
     std::string bytes = read_file(path);
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+double program_audio_seconds(const program_run &run)
+{
+    struct stat info;
+    return stat(run.audio_path.c_str(), &info) == 0 ? info.st_size / 192000.0 : 0.0;
 }
 
 std::vector<int16_t> program_audio(const program_run &run)

@@ -43,6 +43,8 @@ void program_keys(const std::vector<std::string> &keys);
 // The whole 1280 x 720 screen as RGB bytes, top row first.
 std::vector<uint8_t> screenshot();
 
+// Seconds of audio the program has played so far: the demo clock's pace.
+double program_audio_seconds(const program_run &run);
 // The recorded audio as interleaved 16-bit stereo frames (left, right).
 std::vector<int16_t> program_audio(const program_run &run);
 
