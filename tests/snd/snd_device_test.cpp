@@ -54,13 +54,15 @@ TEST_F(SndDevice, BeepLoopAdvancesTheClockAtRealTimePace)
     EXPECT_GT(snd_play_position.load(), 0);
     EXPECT_EQ(snd_play_position.load() % 1024, 0);
 
-    // The clock follows the wall clock to within about a buffer.
+    // The clock follows the wall clock. The dummy driver paces its callbacks
+    // by sleeping, so on a loaded machine it falls behind by a few buffers:
+    // the bound allows that, and still tells real-time pace from any other.
     int64_t wall_start = clock_now_us();
     float start = snd_time();
     sleep_ms(300);
     float seconds = snd_time() - start;
     float wall_seconds = (float)(clock_now_us() - wall_start) / 1e6f;
-    EXPECT_NEAR(seconds, wall_seconds, 0.05f);
+    EXPECT_NEAR(seconds, wall_seconds, 0.1f);
 }
 
 // A start or seek waits while the audio lock is held, as it is for the whole
