@@ -1,6 +1,6 @@
 // The pulsing figure, modelled at 20 units per world unit with +z to its
-// front: a shell body of six horizontal bands (narrow slits between them,
-// joined by a spine at the back), a raised socket round its left eye, dark
+// front: a shell body of six horizontal bands (each rising from just inside
+// the one below, joined by a spine at the back), a raised socket round its left eye, dark
 // trim (a base, four splayed legs, four ribs up its corners, four horns on
 // top), and three face parts (two eyes and a round mouth) that sit just behind
 // the shell's front and are pushed out through it on every beat.
@@ -11,6 +11,8 @@
 #include "meshgen.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <iterator>
 
 namespace {
@@ -77,16 +79,64 @@ dvec outward_at(int i)
 
 const dvec first_position = {-20.2569, -2.05666, -24.2967};
 
-// Six bands of two rings; a slit between each pair, bridged by quads.
+// How far each band reaches down inside the band below it, and how far in
+// from that band's surface it starts: the slats overlap like shingles laid
+// upward, so no line of sight passes between them.
+const double band_lap = 3.0, band_tuck = 1.0;
+
+// The horizontal distance of p outward from the section's centre line at its height.
+double outward_distance(dvec p)
+{
+    section s = body_section(p.y);
+    return std::hypot(p.x - centre_x, p.z - (s.front + s.back) / 2);
+}
+
+// The bottom ring of the band above `below` (whose bottom and top rings are
+// given): on the band below's surface `band_lap` under its top, pulled in by
+// `band_tuck`.
+points tucked_ring(const points &bottom, const points &top)
+{
+    points r;
+    double f = (top[0].y - band_lap - bottom[0].y) / (top[0].y - bottom[0].y);
+    for (size_t i = 0; i < top.size(); i++) {
+        dvec p = lerp(bottom[i], top[i], f);
+        section s = body_section(p.y);
+        dvec in = normalised(dvec{centre_x - p.x, 0, (s.front + s.back) / 2 - p.z});
+        r.push_back(p + in * band_tuck);
+    }
+    return r;
+}
+
+// Stops the tool unless the band from `bottom` to `top` stays inside the band
+// below it (whose top ring is `below_top`) all the way up to that ring.
+void require_tucked(const points &bottom, const points &top, const points &below_top)
+{
+    double f = (below_top[0].y - bottom[0].y) / (top[0].y - bottom[0].y);
+    for (size_t i = 0; i < top.size(); i++)
+        if (outward_distance(lerp(bottom[i], top[i], f)) > outward_distance(below_top[i]) - 0.1) {
+            fprintf(stderr, "meshgen: figure band at y %.1f comes out through the band below\n", bottom[i].y);
+            exit(1);
+        }
+}
+
+// Six bands of two rings, each starting inside the one below; the overlaps
+// are bridged by quads.
 void add_body(model &m)
 {
-    const double bands[6][2] = {{bottom_y, 16}, {17.5, 35}, {36.5, 54}, {55.5, 73}, {74.5, shoulder_y}, {93.5, top_y}};
+    const double band_tops[6] = {16, 35, 54, 73, shoulder_y, top_y};
     part_builder b = begin_part(m);
     std::vector<loop> rings;
-    for (const auto &band : bands) {
-        rings.push_back(add_loop(b, body_ring(band[0])));
-        rings.push_back(add_loop(b, body_ring(band[1])));
+    points bottom = body_ring(bottom_y), below_bottom, below_top;
+    for (double y : band_tops) {
+        points top = body_ring(y);
+        if (!below_top.empty()) {
+            bottom = tucked_ring(below_bottom, below_top);
+            require_tucked(bottom, top, below_top);
+        }
+        rings.push_back(add_loop(b, bottom));
+        rings.push_back(add_loop(b, top));
         join_loops(b, rings[rings.size() - 2], rings.back());
+        below_bottom = bottom, below_top = top;
     }
     fill_polygon(b, rings.back());
     // The spine at the back joins every band to the next; two more bridges

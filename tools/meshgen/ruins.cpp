@@ -38,6 +38,9 @@ struct random_source {
 struct ruins {
     model m;
     int prisms10 = 0, prisms11 = 0, blocks = 0;
+    // Laying out a designed place: its pieces may stand on the fortress hill
+    // and must all fit.
+    bool designed = false;
 
     // A vertical prism from y0 to y1; a slanted top rises by `slant` per
     // unit along `toward` (degrees, as the rings count).
@@ -99,8 +102,8 @@ bool column(ruins &r, double x, double z, double radius, double height, bool bro
     double base = ground - 0.25;
     double top = base + 0.55 + height + (broken ? 0 : 0.5);
     dvec low = {x - radius * 1.35, base, z - radius * 1.35}, high = {x + radius * 1.35, top + 0.6, z + radius * 1.35};
-    if (!may_stand(low, high, ground)) {
-        if (must) {
+    if (r.designed ? !clear_of_scene(low, high) : !may_stand(low, high, ground)) {
+        if (must || r.designed) {
             fprintf(stderr, "meshgen: the column at %.1f %.1f is in the way\n", x, z);
             exit(1);
         }
@@ -161,6 +164,116 @@ bool gate(ruins &r, double x, double z, double yaw, random_source &rnd)
     return true;
 }
 
+// The designed places: laid out by hand where the camera's shots need a
+// subject, and stopping the tool if any piece gets in the show's way.
+
+void require_clear(dvec low, dvec high, const char *what, bool flat = false)
+{
+    if (!clear_of_scene(low, high, flat)) {
+        fprintf(stderr, "meshgen: the %s at %.1f %.1f is in the way\n", what, (low.x + high.x) / 2,
+                (low.z + high.z) / 2);
+        exit(1);
+    }
+}
+
+// The highest ground under a disc.
+double ground_over(double x, double z, double r)
+{
+    double high = terrain_height(x, z);
+    for (int i = 0; i < 12; i++) {
+        double a = 2 * M_PI * i / 12;
+        high = std::max(high, terrain_height(x + r * std::cos(a), z + r * std::sin(a)));
+    }
+    return high;
+}
+
+// A round paving stone or basin, its top `height` above the highest ground under it.
+void paver(ruins &r, double x, double z, double radius, double height, int sides = 10)
+{
+    double base = ground_under(x, z, radius) - 0.25, top = ground_over(x, z, radius) + height;
+    require_clear({x - radius, base, z - radius}, {x + radius, top, z + radius}, "paving stone", height <= 0.3);
+    r.prism(sides, x, z, radius, base, top, 18);
+}
+
+// A dressed slab laid flat, its top `height` above the highest ground under it.
+void slab(ruins &r, double x, double z, double half_x, double half_z, double height)
+{
+    double reach = std::hypot(half_x, half_z);
+    double base = ground_under(x, z, reach) - 0.25, top = ground_over(x, z, reach) + height;
+    require_clear({x - half_x, base, z - half_z}, {x + half_x, top, z + half_z}, "slab");
+    r.block({x - half_x, base, z - half_z}, {x + half_x, top, z + half_z}, 0);
+}
+
+// The fortress courtyard, which the last shots look down into: a paved walk
+// on its axis from the gate to the north wall, lined with low columns, a
+// fountain with a spire in the middle of the rings, and round beds in its
+// four quarters.
+void courtyard(ruins &r, random_source &rnd)
+{
+    const double cx = 91.6, cz = -3.0;  // the middle of the rings
+    double g = ground_under(cx, cz, 1.1);
+    r.prism(10, cx, cz, 1.1, g - 0.25, g + 0.55, 18);
+    r.prism(10, cx, cz, 0.3, g + 0.55, g + 3.9, 18);
+    r.prism(10, cx, cz, 0.8, g + 3.9, g + 4.2, 18);
+    for (int side : {-1, 1}) {
+        for (int i = 0; i < 6; i++)
+            slab(r, cx, cz + side * (6.7 + 2.2 * i), 1.25, 0.9, 0.14);
+        for (int i = 0; i < 3; i++)
+            for (int across : {-1, 1})
+                column(r, cx + across * 2.75, cz + side * (7.8 + 3.2 * i), 0.36, 1.3, false, rnd, 18);
+        for (int across : {-1, 1})
+            paver(r, cx + across * 4.35, cz + side * 11.0, 0.85, 0.3);
+    }
+}
+
+// The approach to the gate, which the camera looks straight down on as the
+// theme returns: a round terrace at the foot of the hill and an avenue of
+// columns climbing from it to the gate, stepping stones between them.
+void approach(ruins &r, random_source &rnd)
+{
+    const double cx = 91.6;
+    paver(r, cx, -40.6, 3.4, 0.25, 11);
+    paver(r, cx, -40.6, 1.2, 0.8);
+    for (int i = 0; i < 3; i++)
+        for (int side : {-1, 1})
+            column(r, cx + side * 3.3, -36.0 + 3.4 * i, 0.55, 4.5 + 0.6 * i, false, rnd, 18);
+    for (int i = 0; i < 5; i++)
+        paver(r, cx, -35.6 + 2.1 * i, 0.7, 0.18);
+}
+
+// A colossal column fallen across the dunes: its broken stump on the
+// plinth and its drums lying in a row along `yaw` (degrees), a little askew.
+void toppled(ruins &r, random_source &rnd, double x, double z, double yaw, int drums)
+{
+    column(r, x, z, 1.0, 1.6, true, rnd, 0);
+    double a = radians(yaw);
+    dvec along = {std::cos(a), 0, -std::sin(a)};
+    for (int i = 0; i < drums; i++) {
+        dvec p = dvec{x, 0, z} + along * (2.6 + 2.05 * i) + cross({0, 1, 0}, along) * rnd.between(-0.25, 0.25);
+        double g = ground_under(p.x, p.z, 1.2);
+        require_clear({p.x - 1.2, g - 0.3, p.z - 1.2}, {p.x + 1.2, g + 2, p.z + 1.2}, "fallen drum");
+        r.fallen_drum(p.x, p.z, 0.95, 1.7, yaw + rnd.between(-8, 8), g);
+    }
+}
+
+// An old paved way across the dunes from `from` to `to`, which the low shot
+// among the figures glides along: two staggered rows of round stones, and
+// broken columns at its sides where they keep out of the show's way.
+void paved_way(ruins &r, random_source &rnd, dvec from, dvec to)
+{
+    dvec along = normalised(to - from), side = cross({0, 1, 0}, along);
+    int stones = int(length(to - from) / 1.25) + 1;
+    for (int i = 0; i < stones; i++) {
+        dvec p = from + along * (1.25 * i) + side * (i % 2 ? 0.62 : -0.62);
+        paver(r, p.x, p.z, rnd.between(0.5, 0.6), 0.12);
+    }
+    for (double t : {0.12, 0.45, 0.8})
+        for (int s : {-1, 1}) {
+            dvec p = lerp(from, to, t + 0.09 * (s + 1)) + side * (s * 3.0);
+            column(r, p.x, p.z, 0.7, rnd.between(1.0, 3.2), true, rnd, rnd.between(0, 36));
+        }
+}
+
 }  // namespace
 
 finished_mesh make_scenery_main()
@@ -200,6 +313,17 @@ finished_mesh make_scenery_main()
     colossus(r, high_corner.x - 3.2, -36, 18);
     colossus(r, high_corner.x - 3.2, 31, 18);
     colossus(r, -56, 66, 0);
+    // One more standing in the middle of the land, towering over the low
+    // shot that looks up past the great figure.
+    require_clear({-28.2, 0, -23.2}, {-21.8, highest, -16.8}, "colossus");
+    colossus(r, -25, -20, 9);
+    // The designed places.
+    r.designed = true;
+    courtyard(r, rnd);
+    approach(r, rnd);
+    toppled(r, rnd, -11.5, 27.5, -20, 4);
+    r.designed = false;
+    paved_way(r, rnd, {9.5, 0, 11.2}, {-10.8, 0, 12.8});
     // Gates.
     const double gates[][3] = {{-38, 32, 20}, {38, 20, -35}, {-30, -32, 70}, {47, -28, 10}, {-48, 50, -15},
                                {58, 48, 40},  {-5, -30, 0}};

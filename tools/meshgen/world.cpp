@@ -111,12 +111,12 @@ std::vector<keep_out_capsule> camera_keep_outs()
         // The show ends before key 27's move is done.
         double until = key == 27 ? 0.81 : 1;
         camera_pose start = camera_at(key, 0), end = camera_at(key, until);
-        out.push_back({start.position, end.position, eye_room});
+        out.push_back({start.position, end.position, eye_room, false});
         if (view_room(key) == 0)
             continue;
         for (int step = 0; step <= 8; step++) {
             camera_pose p = camera_at(key, until * step / 8);
-            out.push_back({p.position, p.position + p.direction * view_depth(key), view_room(key)});
+            out.push_back({p.position, p.position + p.direction * view_depth(key), view_room(key), true});
         }
     }
     return out;
@@ -163,7 +163,7 @@ static double box_distance(dvec p, dvec low, dvec high)
     return length(d);
 }
 
-bool clear_of_scene(dvec low, dvec high)
+bool clear_of_scene(dvec low, dvec high, bool flat)
 {
     static const std::vector<keep_out_capsule> capsules = camera_keep_outs();
     static const std::vector<keep_out_box> boxes = object_keep_outs();
@@ -172,6 +172,8 @@ bool clear_of_scene(dvec low, dvec high)
             high.z > b.low.z)
             return false;
     for (const keep_out_capsule &c : capsules) {
+        if (flat && c.view)
+            continue;
         int steps = int(length(c.b - c.a) / 0.25) + 1;
         for (int i = 0; i <= steps; i++)
             if (box_distance(lerp(c.a, c.b, double(i) / steps), low, high) < c.radius)

@@ -16,6 +16,7 @@
 struct keep_out_capsule {
     dvec a, b;
     double radius;
+    bool view;  // the space in front of the eye, not the eye itself
 };
 
 // An axis-aligned box the scenery must keep out of.
@@ -29,8 +30,10 @@ std::vector<keep_out_capsule> camera_keep_outs();
 // above its feet (a pedestal may carry a figure).
 std::vector<keep_out_box> object_keep_outs();
 
-// Whether the box low..high (world units) is clear of every keep-out.
-bool clear_of_scene(dvec low, dvec high);
+// Whether the box low..high (world units) is clear of every keep-out. A flat
+// piece lying on the ground (paving) blocks no view: it need only keep clear
+// of the eye and the objects.
+bool clear_of_scene(dvec low, dvec high, bool flat = false);
 
 // The camera: eye position and view direction.
 struct camera_pose {
