@@ -11,8 +11,6 @@
 #include "meshgen.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <iterator>
 
 namespace {
@@ -80,43 +78,54 @@ dvec outward_at(int i)
 const dvec first_position = {-20.2569, -2.05666, -24.2967};
 
 // How far each band reaches down inside the band below it, and how far in
-// from that band's surface it starts: the slats overlap like shingles laid
+// from that band's top edge it passes: the slats overlap like shingles laid
 // upward, so no line of sight passes between them.
-const double band_lap = 3.0, band_tuck = 1.0;
+const double band_lap = 3.0, band_tuck = 2.0;
 
-// The horizontal distance of p outward from the section's centre line at its height.
-double outward_distance(dvec p)
+// The horizontal unit normal of a ring at point i, pointing into the body.
+dvec inward_normal(const points &ring, size_t i)
 {
-    section s = body_section(p.y);
-    return std::hypot(p.x - centre_x, p.z - (s.front + s.back) / 2);
+    size_t n = ring.size();
+    dvec t = ring[(i + 1) % n] - ring[(i + n - 1) % n];
+    dvec normal = normalised(dvec{t.z, 0, -t.x});
+    dvec to_centre = dvec{centre_x, ring[i].y, 0} - ring[i];
+    section s = body_section(ring[i].y);
+    to_centre.z = (s.front + s.back) / 2 - ring[i].z;
+    return dot(normal, to_centre) < 0 ? normal * -1 : normal;
 }
 
-// The bottom ring of the band above `below` (whose bottom and top rings are
-// given): on the band below's surface `band_lap` under its top, pulled in by
-// `band_tuck`.
-points tucked_ring(const points &bottom, const points &top)
+// Where a band is joined to the one below it: the ring points of the spine
+// at the back (every band) and of the two bridges on the back corners (the
+// middle band only), each point and the next.
+const size_t spine = around - 1, bridges[2] = {2, 20};
+bool joined(size_t band, size_t i)
 {
+    auto at = [&](size_t first) { return i == first || i == (first + 1) % around; };
+    return at(spine) || (band == 3 && (at(bridges[0]) || at(bridges[1])));
+}
+
+// The bottom ring of band `band` (from 0) whose top ring is `top`: it starts
+// `band_lap` below the top of the band below it (rings `below_bottom`,
+// `below_top`), at least `band_tuck` inside that band both where it starts
+// and where it passes the band's top edge. Where the bands are joined it
+// starts just above that edge instead, so that the joining quads face
+// outward like the bands and do not bend their normals.
+points tucked_ring(size_t band, const points &below_bottom, const points &below_top, const points &top)
+{
+    double y_edge = below_top[0].y, y_start = y_edge - band_lap;
+    double k = band_lap / (top[0].y - y_start);  // from the start to the edge, as a share of the band
+    double f = (y_start - below_bottom[0].y) / (y_edge - below_bottom[0].y);
     points r;
-    double f = (top[0].y - band_lap - bottom[0].y) / (top[0].y - bottom[0].y);
     for (size_t i = 0; i < top.size(); i++) {
-        dvec p = lerp(bottom[i], top[i], f);
-        section s = body_section(p.y);
-        dvec in = normalised(dvec{centre_x - p.x, 0, (s.front + s.back) / 2 - p.z});
-        r.push_back(p + in * band_tuck);
+        dvec in = inward_normal(below_top, i);
+        dvec past_edge = (below_top[i] + in * band_tuck - top[i] * k) * (1 / (1 - k));
+        dvec below = lerp(below_bottom[i], below_top[i], f), at_start = below + in * band_tuck;
+        if (joined(band, i))
+            r.push_back(below_top[i] + dvec{0, 0.3, 0});
+        else
+            r.push_back(dot(past_edge - below, in) > band_tuck ? past_edge : at_start);
     }
     return r;
-}
-
-// Stops the tool unless the band from `bottom` to `top` stays inside the band
-// below it (whose top ring is `below_top`) all the way up to that ring.
-void require_tucked(const points &bottom, const points &top, const points &below_top)
-{
-    double f = (below_top[0].y - bottom[0].y) / (top[0].y - bottom[0].y);
-    for (size_t i = 0; i < top.size(); i++)
-        if (outward_distance(lerp(bottom[i], top[i], f)) > outward_distance(below_top[i]) - 0.1) {
-            fprintf(stderr, "meshgen: figure band at y %.1f comes out through the band below\n", bottom[i].y);
-            exit(1);
-        }
 }
 
 // Six bands of two rings, each starting inside the one below; the overlaps
@@ -127,12 +136,10 @@ void add_body(model &m)
     part_builder b = begin_part(m);
     std::vector<loop> rings;
     points bottom = body_ring(bottom_y), below_bottom, below_top;
-    for (double y : band_tops) {
-        points top = body_ring(y);
-        if (!below_top.empty()) {
-            bottom = tucked_ring(below_bottom, below_top);
-            require_tucked(bottom, top, below_top);
-        }
+    for (size_t band = 0; band < 6; band++) {
+        points top = body_ring(band_tops[band]);
+        if (band > 0)
+            bottom = tucked_ring(band, below_bottom, below_top, top);
         rings.push_back(add_loop(b, bottom));
         rings.push_back(add_loop(b, top));
         join_loops(b, rings[rings.size() - 2], rings.back());
@@ -140,16 +147,16 @@ void add_body(model &m)
     }
     fill_polygon(b, rings.back());
     // The spine at the back joins every band to the next; two more bridges
-    // on the sides hold the middle.
-    auto bridge = [&](size_t gap, size_t i) {
-        const loop &below = rings[2 * gap + 1], &above = rings[2 * gap + 2];
+    // on the back corners hold the middle.
+    auto bridge = [&](size_t band, size_t i) {
+        const loop &below = rings[2 * band - 1], &above = rings[2 * band];
         size_t j = (i + 1) % around;
         add_quad(b, below[i], below[j], above[j], above[i]);
     };
-    for (size_t gap = 0; gap < 5; gap++)
-        bridge(gap, around - 1);
-    bridge(2, 6);
-    bridge(2, 17);
+    for (size_t band = 1; band < 6; band++)
+        bridge(band, spine);
+    for (size_t i : bridges)
+        bridge(3, i);
     end_open_part(b, {centre_x, 50, -8});
 }
 
@@ -166,7 +173,7 @@ void add_socket(model &m)
         double a = radians(90 + 360.0 * i / n);
         dvec d = {std::cos(a), std::sin(a), 0};
         dvec o = centre + d * outer, q = centre + d * inner;
-        o.z = front_at(o.y) - 0.6;
+        o.z = front_at(o.y) - 0.6 - band_tuck;  // behind the body, whose bands lie up to band_tuck in
         q.z = rim_z;
         out_ring.push_back(o);
         in_ring.push_back(q);

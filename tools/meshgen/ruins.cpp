@@ -130,15 +130,15 @@ void colonnade(ruins &r, dvec from, dvec to, int count, double radius, double he
     }
 }
 
-// A colossal column far off: square plinth, eleven-sided shaft, capital
-// reaching the ruins' highest point.
-void colossus(ruins &r, double x, double z, double phase)
+// A colossal column: square plinth, eleven-sided (or ten-sided) shaft,
+// capital reaching `top` (the far ones reach the ruins' highest point).
+void colossus(ruins &r, double x, double z, double phase, double top = highest, int shaft_sides = 11)
 {
     double ground = ground_under(x, z, 4);
     double base = ground - 0.25;
     r.block({x - 3.2, base, z - 3.2}, {x + 3.2, base + 2.2, z + 3.2}, 0);
-    r.prism(11, x, z, 2.0, base + 2.2, highest - 1.9, phase);
-    r.prism(10, x, z, 2.6, highest - 1.9, highest, phase);
+    r.prism(shaft_sides, x, z, 2.0, base + 2.2, top - 1.9, phase);
+    r.prism(10, x, z, 2.6, top - 1.9, top, phase);
 }
 
 // A gate: two columns and a lintel across them.
@@ -188,11 +188,11 @@ double ground_over(double x, double z, double r)
 }
 
 // A round paving stone or basin, its top `height` above the highest ground under it.
-void paver(ruins &r, double x, double z, double radius, double height, int sides = 10)
+void paver(ruins &r, double x, double z, double radius, double height)
 {
     double base = ground_under(x, z, radius) - 0.25, top = ground_over(x, z, radius) + height;
     require_clear({x - radius, base, z - radius}, {x + radius, top, z + radius}, "paving stone", height <= 0.3);
-    r.prism(sides, x, z, radius, base, top, 18);
+    r.prism(10, x, z, radius, base, top, 18);
 }
 
 // A dressed slab laid flat, its top `height` above the highest ground under it.
@@ -204,11 +204,38 @@ void slab(ruins &r, double x, double z, double half_x, double half_z, double hei
     r.block({x - half_x, base, z - half_z}, {x + half_x, top, z + half_z}, 0);
 }
 
+// A great gate out on the plain: two colossal columns and a lintel across
+// their capitals, along `yaw` (degrees). It stands in the sky of the low shot
+// that looks up past the great figure, and behind the figures in the shot
+// that glides among them.
+void great_gate(ruins &r, double x, double z, double yaw)
+{
+    const double half = 8.5, top = 38;
+    double a = radians(yaw);
+    dvec along = {std::cos(a), 0, -std::sin(a)};
+    for (int side : {-1, 1}) {
+        dvec p = dvec{x, 0, z} + along * (side * half);
+        require_clear({p.x - 3.2, 0, p.z - 3.2}, {p.x + 3.2, top, p.z + 3.2}, "great gate");
+        colossus(r, p.x, p.z, 9, top, 10);
+    }
+    double reach = half + 3.0;
+    require_clear({x - reach, top, z - reach}, {x + reach, top + 3.5, z + reach}, "great gate");
+    r.block({x - reach, top, z - 2.3}, {x + reach, top + 3.5, z + 2.3}, yaw);
+}
+
+// A plain round post, `height` above the highest ground under it.
+void post(ruins &r, double x, double z, double radius, double height)
+{
+    double base = ground_under(x, z, radius) - 0.25, top = ground_over(x, z, radius) + height;
+    require_clear({x - radius, base, z - radius}, {x + radius, top, z + radius}, "post");
+    r.prism(10, x, z, radius, base, top, 18);
+}
+
 // The fortress courtyard, which the last shots look down into: a paved walk
-// on its axis from the gate to the north wall, lined with low columns, a
+// on its axis from the gate to the north wall, lined with low posts, a
 // fountain with a spire in the middle of the rings, and round beds in its
 // four quarters.
-void courtyard(ruins &r, random_source &rnd)
+void courtyard(ruins &r)
 {
     const double cx = 91.6, cz = -3.0;  // the middle of the rings
     double g = ground_under(cx, cz, 1.1);
@@ -220,25 +247,44 @@ void courtyard(ruins &r, random_source &rnd)
             slab(r, cx, cz + side * (6.7 + 2.2 * i), 1.25, 0.9, 0.14);
         for (int i = 0; i < 3; i++)
             for (int across : {-1, 1})
-                column(r, cx + across * 2.75, cz + side * (7.8 + 3.2 * i), 0.36, 1.3, false, rnd, 18);
+                post(r, cx + across * 2.75, cz + side * (7.8 + 3.2 * i), 0.4, 1.6);
         for (int across : {-1, 1})
             paver(r, cx + across * 4.35, cz + side * 11.0, 0.85, 0.3);
     }
 }
 
 // The approach to the gate, which the camera looks straight down on as the
-// theme returns: a round terrace at the foot of the hill and an avenue of
-// columns climbing from it to the gate, stepping stones between them.
+// theme returns: a round terrace at the foot of the hill with a column in
+// its middle, and a flight of steps climbing from it to the gate between two
+// rows of columns.
 void approach(ruins &r, random_source &rnd)
 {
     const double cx = 91.6;
-    paver(r, cx, -40.6, 3.4, 0.25, 11);
-    paver(r, cx, -40.6, 1.2, 0.8);
-    for (int i = 0; i < 3; i++)
+    paver(r, cx, -40.4, 3.5, 0.25);
+    column(r, cx, -40.4, 0.55, 2.6, false, rnd, 18);
+    for (int i = 0; i < 4; i++)
         for (int side : {-1, 1})
-            column(r, cx + side * 3.3, -36.0 + 3.4 * i, 0.55, 4.5 + 0.6 * i, false, rnd, 18);
-    for (int i = 0; i < 5; i++)
-        paver(r, cx, -35.6 + 2.1 * i, 0.7, 0.18);
+            column(r, cx + side * 3.5, -36.2 + 3.0 * i, 0.6, 5.0 + 0.5 * i, false, rnd, 18);
+    for (int i = 0; i < 10; i++) {
+        double z = -36.4 + 0.95 * i, g = ground_under(cx, z, 2.3);
+        require_clear({cx - 2.3, g - 0.3, z - 0.4}, {cx + 2.3, g + 0.6, z + 0.4}, "step", true);
+        r.fallen_drum(cx, z, 0.36, 4.4, 0, g);
+    }
+}
+
+// A stone circle on the slope north of the fortress, which fills the
+// foreground of the last shot as it looks down past the north towers: a
+// ring of posts round a column, stones paving the ring's inside.
+void sundial(ruins &r, random_source &rnd)
+{
+    const double cx = 88.0, cz = 30.5, radius = 9.5;
+    column(r, cx, cz, 0.7, 5.0, false, rnd, 18);
+    for (int i = 0; i < 16; i++) {
+        double a = 2 * M_PI * i / 16;
+        post(r, cx + radius * std::sin(a), cz + radius * std::cos(a), 0.55, 2.4);
+        if (i % 2 == 0)
+            paver(r, cx + 5.2 * std::sin(a + 0.2), cz + 5.2 * std::cos(a + 0.2), 1.0, 0.15);
+    }
 }
 
 // A colossal column fallen across the dunes: its broken stump on the
@@ -313,13 +359,11 @@ finished_mesh make_scenery_main()
     colossus(r, high_corner.x - 3.2, -36, 18);
     colossus(r, high_corner.x - 3.2, 31, 18);
     colossus(r, -56, 66, 0);
-    // One more standing in the middle of the land, towering over the low
-    // shot that looks up past the great figure.
-    require_clear({-28.2, 0, -23.2}, {-21.8, highest, -16.8}, "colossus");
-    colossus(r, -25, -20, 9);
     // The designed places.
+    great_gate(r, -22.9, -15, 40.5);
     r.designed = true;
-    courtyard(r, rnd);
+    courtyard(r);
+    sundial(r, rnd);
     approach(r, rnd);
     toppled(r, rnd, -11.5, 27.5, -20, 4);
     r.designed = false;

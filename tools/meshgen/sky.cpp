@@ -77,7 +77,7 @@ finished_mesh make_scenery_high()
         add_hexahedron(m, corners);
     }
     add_island(m, {66, 0, -19}, 5.5, 20, 46.4);
-    add_island(m, {21, 0, -25.5}, 5.0, -10, 46.2);
+    add_island(m, {3, 0, -23.5}, 6.0, -10, 45.0);
     add_island(m, {3, 0, 38}, 6.2, 35, low_corner.y + 2.8);
     add_island(m, {42, 0, 55.5}, 5.8, 5, high_corner.y - column_height - roof_height);
     // Stones reaching the sky's other extents, and two more.
