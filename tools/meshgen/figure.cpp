@@ -1,9 +1,10 @@
 // The pulsing figure, modelled at 20 units per world unit with +z to its
 // front: a shell body of six horizontal bands (each rising from just inside
-// the one below, joined by a spine at the back), a raised socket round its left eye, dark
-// trim (a base, four splayed legs, four ribs up its corners, four horns on
-// top), and three face parts (two eyes and a round mouth) that sit just behind
-// the shell's front and are pushed out through it on every beat.
+// the one below, joined by a spine at the back), a raised socket round its
+// left eye, dark trim (a base, four splayed legs, four ribs up its corners,
+// four horns on top), and three face parts (two eyes and a round mouth) that
+// sit just behind the shell's front and are pushed out through it on every
+// beat.
 //
 // Depends on: build.h, finish.h.
 // Threads: single-threaded tool.

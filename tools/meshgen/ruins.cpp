@@ -2,9 +2,12 @@
 // scene, three colossal columns far off, a few gates, tall pedestals under
 // the figures that stand high, and broken columns, fallen drums and blocks
 // scattered over the land wherever they keep clear of the camera and the
-// show. Every part is a ten-sided prism (the columns' plinths, shafts and
-// capitals), an eleven-sided prism (pedestals, colossal shafts, round
-// platforms) or a bevelled box (square plinths, lintels, blocks).
+// show. Where a shot needs a subject there are designed places: a great
+// gate on the plain, a paved way among the figures, the fortress courtyard,
+// the steps up to its gate and a stone circle behind it. Every part is a
+// ten-sided prism (the columns' plinths, shafts and capitals, round stones,
+// posts, steps), an eleven-sided prism (pedestals, colossal shafts, round
+// platforms) or a bevelled box (square plinths, lintels, blocks, slabs).
 //
 // Modelled in world units; written at 20 units per world unit.
 //
@@ -17,6 +20,7 @@
 #include <algorithm>
 #include <iterator>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -73,16 +77,19 @@ struct ruins {
     }
 };
 
-// The lowest ground under a disc, and whether it is level enough to build on.
-double ground_under(double x, double z, double r)
+// The lowest and highest ground under a disc.
+std::pair<double, double> ground_span(double x, double z, double r)
 {
-    double low = terrain_height(x, z);
+    double low = terrain_height(x, z), high = low;
     for (int i = 0; i < 12; i++) {
-        double a = 2 * M_PI * i / 12;
-        low = std::min(low, terrain_height(x + r * std::cos(a), z + r * std::sin(a)));
+        double a = 2 * M_PI * i / 12, h = terrain_height(x + r * std::cos(a), z + r * std::sin(a));
+        low = std::min(low, h), high = std::max(high, h);
     }
-    return low;
+    return {low, high};
 }
+
+double ground_under(double x, double z, double r) { return ground_span(x, z, r).first; }
+double ground_over(double x, double z, double r) { return ground_span(x, z, r).second; }
 
 // Where a part may stand: clear of the show, off the fortress hill, and on
 // ground no lower than the ruins' lowest point allows.
@@ -167,6 +174,7 @@ bool gate(ruins &r, double x, double z, double yaw, random_source &rnd)
 // The designed places: laid out by hand where the camera's shots need a
 // subject, and stopping the tool if any piece gets in the show's way.
 
+// Stops the tool unless the box low..high is clear of the show.
 void require_clear(dvec low, dvec high, const char *what, bool flat = false)
 {
     if (!clear_of_scene(low, high, flat)) {
@@ -176,22 +184,12 @@ void require_clear(dvec low, dvec high, const char *what, bool flat = false)
     }
 }
 
-// The highest ground under a disc.
-double ground_over(double x, double z, double r)
-{
-    double high = terrain_height(x, z);
-    for (int i = 0; i < 12; i++) {
-        double a = 2 * M_PI * i / 12;
-        high = std::max(high, terrain_height(x + r * std::cos(a), z + r * std::sin(a)));
-    }
-    return high;
-}
-
-// A round paving stone or basin, its top `height` above the highest ground under it.
-void paver(ruins &r, double x, double z, double radius, double height)
+// A round stone, its top `height` above the highest ground under it: a
+// paving stone or basin when low (which blocks no view), a post when tall.
+void round_stone(ruins &r, double x, double z, double radius, double height)
 {
     double base = ground_under(x, z, radius) - 0.25, top = ground_over(x, z, radius) + height;
-    require_clear({x - radius, base, z - radius}, {x + radius, top, z + radius}, "paving stone", height <= 0.3);
+    require_clear({x - radius, base, z - radius}, {x + radius, top, z + radius}, "round stone", height <= 0.3);
     r.prism(10, x, z, radius, base, top, 18);
 }
 
@@ -223,14 +221,6 @@ void great_gate(ruins &r, double x, double z, double yaw)
     r.block({x - reach, top, z - 2.3}, {x + reach, top + 3.5, z + 2.3}, yaw);
 }
 
-// A plain round post, `height` above the highest ground under it.
-void post(ruins &r, double x, double z, double radius, double height)
-{
-    double base = ground_under(x, z, radius) - 0.25, top = ground_over(x, z, radius) + height;
-    require_clear({x - radius, base, z - radius}, {x + radius, top, z + radius}, "post");
-    r.prism(10, x, z, radius, base, top, 18);
-}
-
 // The fortress courtyard, which the last shots look down into: a paved walk
 // on its axis from the gate to the north wall, lined with low posts, a
 // fountain with a spire in the middle of the rings, and round beds in its
@@ -247,9 +237,9 @@ void courtyard(ruins &r)
             slab(r, cx, cz + side * (6.7 + 2.2 * i), 1.25, 0.9, 0.14);
         for (int i = 0; i < 3; i++)
             for (int across : {-1, 1})
-                post(r, cx + across * 2.75, cz + side * (7.8 + 3.2 * i), 0.4, 1.6);
+                round_stone(r, cx + across * 2.75, cz + side * (7.8 + 3.2 * i), 0.4, 1.6);
         for (int across : {-1, 1})
-            paver(r, cx + across * 4.35, cz + side * 11.0, 0.85, 0.3);
+            round_stone(r, cx + across * 4.35, cz + side * 11.0, 0.85, 0.3);
     }
 }
 
@@ -260,7 +250,7 @@ void courtyard(ruins &r)
 void approach(ruins &r, random_source &rnd)
 {
     const double cx = 91.6;
-    paver(r, cx, -40.4, 3.5, 0.25);
+    round_stone(r, cx, -40.4, 3.5, 0.25);
     column(r, cx, -40.4, 0.55, 2.6, false, rnd, 18);
     for (int i = 0; i < 4; i++)
         for (int side : {-1, 1})
@@ -275,15 +265,15 @@ void approach(ruins &r, random_source &rnd)
 // A stone circle on the slope north of the fortress, which fills the
 // foreground of the last shot as it looks down past the north towers: a
 // ring of posts round a column, stones paving the ring's inside.
-void sundial(ruins &r, random_source &rnd)
+void stone_circle(ruins &r, random_source &rnd)
 {
     const double cx = 88.0, cz = 30.5, radius = 9.5;
     column(r, cx, cz, 0.7, 5.0, false, rnd, 18);
     for (int i = 0; i < 16; i++) {
         double a = 2 * M_PI * i / 16;
-        post(r, cx + radius * std::sin(a), cz + radius * std::cos(a), 0.55, 2.4);
+        round_stone(r, cx + radius * std::sin(a), cz + radius * std::cos(a), 0.55, 2.4);
         if (i % 2 == 0)
-            paver(r, cx + 5.2 * std::sin(a + 0.2), cz + 5.2 * std::cos(a + 0.2), 1.0, 0.15);
+            round_stone(r, cx + 5.2 * std::sin(a + 0.2), cz + 5.2 * std::cos(a + 0.2), 1.0, 0.15);
     }
 }
 
@@ -311,7 +301,7 @@ void paved_way(ruins &r, random_source &rnd, dvec from, dvec to)
     int stones = int(length(to - from) / 1.25) + 1;
     for (int i = 0; i < stones; i++) {
         dvec p = from + along * (1.25 * i) + side * (i % 2 ? 0.62 : -0.62);
-        paver(r, p.x, p.z, rnd.between(0.5, 0.6), 0.12);
+        round_stone(r, p.x, p.z, rnd.between(0.5, 0.6), 0.12);
     }
     for (double t : {0.12, 0.45, 0.8})
         for (int s : {-1, 1}) {
@@ -363,7 +353,7 @@ finished_mesh make_scenery_main()
     great_gate(r, -22.9, -15, 40.5);
     r.designed = true;
     courtyard(r);
-    sundial(r, rnd);
+    stone_circle(r, rnd);
     approach(r, rnd);
     toppled(r, rnd, -11.5, 27.5, -20, 4);
     r.designed = false;

@@ -1,7 +1,8 @@
 // The scenery high in the sky: four small temples on floating islands (an
 // eight-sided disc on a rock, four ten-sided columns, lintels, roof and
 // ridge) and a few stones drifting near them, where the high camera shots of
-// the first bars look across.
+// the first bars look across; one of them also floats over the great gate in
+// the sky of the low shot that looks up past the great figure.
 //
 // Modelled in world units; written at 20 units per world unit.
 //
