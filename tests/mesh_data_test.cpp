@@ -287,6 +287,66 @@ TEST(CompiledMeshes, ShellPieceSitsAtTheLeftEye)
         }
 }
 
+// Whether the segment from `from` to `to` crosses a triangle of m.
+bool segment_hits(const mesh *m, const double from[3], const double to[3])
+{
+    auto sub = [](const double a[3], const double b[3], double out[3]) {
+        for (int k = 0; k < 3; k++)
+            out[k] = a[k] - b[k];
+    };
+    auto cross = [](const double a[3], const double b[3], double out[3]) {
+        out[0] = a[1] * b[2] - a[2] * b[1];
+        out[1] = a[2] * b[0] - a[0] * b[2];
+        out[2] = a[0] * b[1] - a[1] * b[0];
+    };
+    auto dot = [](const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    double d[3];
+    sub(to, from, d);
+    for (uint32_t t = 0; t < m->triangle_count; t++) {
+        double p[3][3];
+        for (int c = 0; c < 3; c++) {
+            const vec3 &v = m->positions[m->indices[3 * t + uint32_t(c)]];
+            p[c][0] = v.x, p[c][1] = v.y, p[c][2] = v.z;
+        }
+        double e1[3], e2[3], h[3], s[3], q[3];
+        sub(p[1], p[0], e1);
+        sub(p[2], p[0], e2);
+        cross(d, e2, h);
+        double a = dot(e1, h);
+        if (std::fabs(a) < 1e-12)
+            continue;
+        sub(from, p[0], s);
+        double u = dot(s, h) / a;
+        cross(s, e1, q);
+        double v = dot(d, q) / a, along = dot(e2, q) / a;
+        if (u >= 0 && v >= 0 && u + v <= 1 && along > 0 && along < 1)
+            return true;
+    }
+    return false;
+}
+
+// Seen from any side, level or from 35 degrees above or below, the shell
+// hides the inside of the body: no line of sight passes between its bands
+// (the sky and the sand would show through in close-ups).
+TEST(CompiledMeshes, ShellHidesTheInsideOfTheBody)
+{
+    const double axis_x = -1.2367, axis_z = -8;  // inside the body at every height
+    int open = 0;
+    for (double elevation : {-35.0, 0.0, 35.0})
+        // Looking up from lower than this would see in through the open bottom.
+        for (double y = elevation > 0 ? 30 : 5; y <= 100; y += 0.5)
+            for (int azimuth = 0; azimuth < 360; azimuth += 5) {
+                double e = elevation * M_PI / 180, a = azimuth * M_PI / 180;
+                const double inside[3] = {axis_x, y, axis_z};
+                const double outside[3] = {axis_x + 80 * std::cos(e) * std::sin(a), y - 80 * std::sin(e),
+                                           axis_z + 80 * std::cos(e) * std::cos(a)};
+                if (!segment_hits(&mesh_figure_shell, outside, inside) && open++ < 5)
+                    ADD_FAILURE() << "a line of sight at elevation " << elevation << ", azimuth " << azimuth
+                                  << " reaches the inside at y " << y;
+            }
+    EXPECT_EQ(open, 0);
+}
+
 TEST(CompiledMeshes, JumperPartsAreWhereTheyBelong)
 {
     for (const part_info &p : parts_of(&mesh_jumper_pink)) {

@@ -109,8 +109,9 @@ bool joined(size_t band, size_t i)
 // `band_lap` below the top of the band below it (rings `below_bottom`,
 // `below_top`), at least `band_tuck` inside that band both where it starts
 // and where it passes the band's top edge. Where the bands are joined it
-// starts just above that edge instead, so that the joining quads face
-// outward like the bands and do not bend their normals.
+// starts only half as far down, so that the joining quads slope like a
+// ledge facing up: a steep fold would face inward, against the bands, and
+// darken their normals; the half depth still hides the inside.
 points tucked_ring(size_t band, const points &below_bottom, const points &below_top, const points &top)
 {
     double y_edge = below_top[0].y, y_start = y_edge - band_lap;
@@ -122,7 +123,7 @@ points tucked_ring(size_t band, const points &below_bottom, const points &below_
         dvec past_edge = (below_top[i] + in * band_tuck - top[i] * k) * (1 / (1 - k));
         dvec below = lerp(below_bottom[i], below_top[i], f), at_start = below + in * band_tuck;
         if (joined(band, i))
-            r.push_back(below_top[i] + dvec{0, 0.3, 0});
+            r.push_back(below_top[i] + in * band_tuck - dvec{0, band_lap / 2, 0});
         else
             r.push_back(dot(past_edge - below, in) > band_tuck ? past_edge : at_start);
     }
