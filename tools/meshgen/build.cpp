@@ -265,7 +265,13 @@ points ring_about(dvec c, dvec u, dvec v, double ru, double rv, int n, double ph
 void add_prism(model &m, const points &bottom, const points &top)
 {
     part_builder b = begin_part(m);
-    sweep(b, {add_loop(b, bottom), add_loop(b, top)}, sweep_end::flat, sweep_end::flat);
+    loop low = add_loop(b, bottom), high = add_loop(b, top);
+    // The top cap first: most shots look down on the scenery, and nothing
+    // culls back faces, so the bottom cap drawn last fails the depth test
+    // instead of being shaded and then hidden.
+    fill_polygon(b, high);
+    join_loops(b, low, high);
+    fill_polygon(b, reversed(low));
     end_closed_part(b);
 }
 

@@ -116,14 +116,16 @@ bool column(ruins &r, double x, double z, double radius, double height, bool bro
         }
         return false;
     }
-    r.prism(10, x, z, radius * 1.3, base, base + 0.55, phase);
+    // From the top down, so that seen from above the parts drawn later
+    // fail the depth test under those drawn first.
     if (broken) {
-        r.prism(10, x, z, radius, base + 0.55, base + 0.55 + height, phase, rnd.between(0.2, 0.6),
-                rnd.between(0, 360));
+        double toward = rnd.between(0, 360), slant = rnd.between(0.2, 0.6);
+        r.prism(10, x, z, radius, base + 0.55, base + 0.55 + height, phase, slant, toward);
     } else {
-        r.prism(10, x, z, radius, base + 0.55, base + 0.55 + height, phase);
         r.prism(10, x, z, radius * 1.2, base + 0.55 + height, top, phase);
+        r.prism(10, x, z, radius, base + 0.55, base + 0.55 + height, phase);
     }
+    r.prism(10, x, z, radius * 1.3, base, base + 0.55, phase);
     return true;
 }
 
@@ -138,14 +140,15 @@ void colonnade(ruins &r, dvec from, dvec to, int count, double radius, double he
 }
 
 // A colossal column: square plinth, eleven-sided (or ten-sided) shaft,
-// capital reaching `top` (the far ones reach the ruins' highest point).
+// capital reaching `top` (the far ones reach the ruins' highest point);
+// built from the top down, like the columns.
 void colossus(ruins &r, double x, double z, double phase, double top = highest, int shaft_sides = 11)
 {
     double ground = ground_under(x, z, 4);
     double base = ground - 0.25;
-    r.block({x - 3.2, base, z - 3.2}, {x + 3.2, base + 2.2, z + 3.2}, 0);
-    r.prism(shaft_sides, x, z, 2.0, base + 2.2, top - 1.9, phase);
     r.prism(10, x, z, 2.6, top - 1.9, top, phase);
+    r.prism(shaft_sides, x, z, 2.0, base + 2.2, top - 1.9, phase);
+    r.block({x - 3.2, base, z - 3.2}, {x + 3.2, base + 2.2, z + 3.2}, 0);
 }
 
 // A gate: two columns and a lintel across them.
