@@ -232,9 +232,10 @@ void courtyard(ruins &r)
 {
     const double cx = 91.6, cz = -3.0;  // the middle of the rings
     double g = ground_under(cx, cz, 1.1);
-    r.prism(10, cx, cz, 1.1, g - 0.25, g + 0.55, 18);
-    r.prism(10, cx, cz, 0.3, g + 0.55, g + 3.9, 18);
+    require_clear({cx - 1.1, g - 0.25, cz - 1.1}, {cx + 1.1, g + 4.2, cz + 1.1}, "fountain");
     r.prism(10, cx, cz, 0.8, g + 3.9, g + 4.2, 18);
+    r.prism(10, cx, cz, 0.3, g + 0.55, g + 3.9, 18);
+    r.prism(10, cx, cz, 1.1, g - 0.25, g + 0.55, 18);
     for (int side : {-1, 1}) {
         for (int i = 0; i < 6; i++)
             slab(r, cx, cz + side * (6.7 + 2.2 * i), 1.25, 0.9, 0.14);
