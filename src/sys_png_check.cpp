@@ -121,7 +121,8 @@ static bool walk_chunks(FILE *file, data_stream *stream)
         const unsigned char *type = head + 4;
         bool data_chunk = memcmp(type, "IDAT", 4) == 0;
         bool end_chunk = memcmp(type, "IEND", 4) == 0;
-        if (length > CHUNK_MAX_BYTES || (data_chunk && length == 0))
+        // The decoder crashes on an empty data chunk before the stream's end.
+        if (length > CHUNK_MAX_BYTES || (data_chunk && length == 0 && !stream->ended))
             return false;
         if (in_data && !data_chunk)
             return end_chunk && read_chunk_body(file, type, length, nullptr) && stream->ended &&

@@ -17,7 +17,8 @@
 bool png_check_header(FILE *file);
 
 // Everything after the header chunk: every chunk whole with its CRC right,
-// one run of non-empty image data chunks followed directly by the end chunk,
+// one run of image data chunks (none empty before the stream's end) followed
+// directly by the end chunk,
 // and in those chunks one zlib stream that inflates without error (no preset
 // dictionary) to exactly `height` rows of a filter byte (0 to 4) and
 // `row_bytes` bytes, ending with the last chunk's last byte. Work and memory

@@ -152,10 +152,12 @@ TEST(GfxLoadPng, RefusedPicturesGiveOneLineAndNothingElse)
          rgba_header() + png_chunk("IEND", "") + png_chunk("IDAT", png_zlib(raw_rows())), DECODE},
         {"fifo.png", "", OPEN},
         {"directory.png", "", OPEN},
-        // The decoder would crash on the last two: a zero-length image data
-        // chunk, a stream that asks for a preset dictionary.
-        {"empty_last_chunk.png", file_with_data({png_zlib(raw_rows()), ""}), DECODE},
+        // The decoder would crash on these: a zero-length image data chunk
+        // before the stream's end, a stream that asks for a preset dictionary.
         {"empty_first_chunk.png", file_with_data({"", png_zlib(raw_rows())}), DECODE},
+        {"empty_middle_chunk.png",
+         file_with_data({png_zlib(raw_rows()).substr(0, 5), "", png_zlib(raw_rows()).substr(5)}),
+         DECODE},
         {"dictionary.png", file_with_data({zlib_with_dictionary(raw_rows())}), DECODE},
     };
     log_capture_install();
@@ -191,9 +193,10 @@ TEST(GfxLoadPng, RefusedPicturesGiveOneLineAndNothingElse)
 
 TEST(GfxLoadPng, WholeFilesLoadHoweverTheirDataIsSplit)
 {
-    // Image data split into chunks anywhere, even inside the zlib header, a
-    // stream whose output fills the check's window exactly, other chunks
-    // before the data and bytes after the end chunk.
+    // Image data split into chunks anywhere, even inside the zlib header, an
+    // empty chunk after the stream's end, a stream whose output fills the
+    // check's window exactly, other chunks before the data and bytes after
+    // the end chunk.
     std::string stream = png_zlib(raw_rows());
     const uint32_t wide = 16384;  // 64 KiB and one filter byte a row
     std::string wide_rows;
@@ -205,6 +208,7 @@ TEST(GfxLoadPng, WholeFilesLoadHoweverTheirDataIsSplit)
         uint32_t width;
     } cases[] = {
         {"one_chunk.png", file_with_data({stream}), 4},
+        {"empty_chunk_after_stream.png", file_with_data({stream, ""}), 4},
         {"byte_chunks.png", file_with_data({stream.substr(0, 1), stream.substr(1, 1),
                                             stream.substr(2, 7), stream.substr(9)}), 4},
         {"ancillary_first.png",

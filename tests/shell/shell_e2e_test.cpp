@@ -407,13 +407,14 @@ bool scene_screen(const std::vector<uint8_t> &f) { return spread(f) > 10.0; }
 
 TEST_F(ShellE2e, DamagedAndHostileDataFilesGiveTheirLinesAndTheShowGoesOn)
 {
-    // A picture the decoder would crash on, one that claims 2 GiB of pixels
-    // in 68 bytes, FIFOs in place of a picture and of a shader. Without the
-    // blur shader the post-process leaves the paper alone on screen.
+    // A picture the decoder would crash on (81 bytes), one that claims 2 GiB
+    // of pixels in 45 bytes, FIFOs in place of a picture and of a shader.
+    // Without the blur shader the post-process leaves the paper alone on
+    // screen.
     std::string rows(4 * 17, '\x01');
     std::string empty_chunk = png_signature() +
                               png_chunk("IHDR", png_header_data(4, 4, 8, PNG_FIXTURE_RGBA, 0)) +
-                              png_chunk("IDAT", png_zlib(rows)) + png_chunk("IDAT", "") +
+                              png_chunk("IDAT", "") + png_chunk("IDAT", png_zlib(rows)) +
                               png_chunk("IEND", "");
     std::string directory = data_directory_with(
         "hostile", {{"tesmira-2012_1.png", empty_chunk},
