@@ -134,6 +134,8 @@ program_run program_start(const std::vector<std::string> &words, const std::stri
                                     "SDL_DISKAUDIOFILE=" + run.audio_path,
                                     // one 512-frame buffer's length: the clock runs in real time
                                     "SDL_DISKAUDIODELAY=10"};
+    if (const char *preload = getenv("TESMIRA_PROGRAM_PRELOAD"))
+        env.push_back(std::string("LD_PRELOAD=") + preload);
     std::vector<std::string> env_texts =
         environment_with(environment_with(std::vector<std::string>(environ, environ + env_count()), env),
                          extra_env);

@@ -29,7 +29,9 @@ struct program_run {
 
 // Starts TESMIRA_BINARY with these words in the working directory, on the
 // private display, with the disk audio driver in real time. extra_env holds
-// "NAME=value" entries that are added or replace inherited ones.
+// "NAME=value" entries that are added or replace inherited ones. When
+// TESMIRA_PROGRAM_PRELOAD is set, it becomes the program's LD_PRELOAD (and
+// only the program's: not the display's nor the tools').
 program_run program_start(const std::vector<std::string> &words, const std::string &directory = ".",
                           const std::vector<std::string> &extra_env = {},
                           program_stdout output = PROGRAM_STDOUT_FILE);
