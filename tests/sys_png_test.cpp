@@ -125,8 +125,14 @@ TEST(GfxLoadPng, RefusedPicturesGiveOneLineAndNothingElse)
         {"cut_in_data.png", whole.substr(0, whole.size() / 2), DECODE},
         {"cut_before_end.png", whole.substr(0, whole.size() - 12), DECODE},
         {"corrupt_data.png", corrupt_data_file(), DECODE},
-        // It would print a stray line for these: a damaged header chunk, a
-        // damaged zlib header.
+        // It would print a stray line for these: a header chunk of another
+        // length ("14"), a file that ends after the signature (a number
+        // never read), a damaged zlib header.
+        {"header_length.png",
+         png_signature() + png_chunk("IHDR", png_header_data(4, 4, 8, PNG_FIXTURE_RGBA, 0) + "x") +
+             whole.substr(33),
+         OPEN},
+        {"signature_only.png", png_signature(), OPEN},
         {"header_crc.png", with_byte(whole, 29, whole[29] ^ 1), OPEN},
         {"zlib_header.png", file_with_data({with_byte(png_zlib(raw_rows()), 0, 0x77)}), DECODE},
         // It would take these for whole pictures, missing rows as zeros.
