@@ -37,8 +37,8 @@ void *data_load(const char *path, uint64_t *size_out, int32_t extra)
     file_handle file = data_is_regular_file(path) ? file_open(path, FILE_MODE_READ) : nullptr;
     if (!file)
         return refuse(path);
-    // Compared without a sum: a size near INT64_MAX must not overflow.
     int64_t size = file_size(file);
+    // Compared without a sum: a size near INT64_MAX must not overflow.
     if (size < 0 || extra < 0 || size > BLOCK_MAX_BYTES - extra) {
         file_close(file);
         return refuse(path);
