@@ -11,6 +11,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 enum { INFO_LOG_SIZE = 1024 };
@@ -24,13 +26,20 @@ static void *refuse(const char *path)
     return nullptr;
 }
 
+bool data_is_regular_file(const char *path)
+{
+    struct stat status;
+    return stat(path, &status) == 0 && S_ISREG(status.st_mode);
+}
+
 void *data_load(const char *path, uint64_t *size_out, int32_t extra)
 {
-    file_handle file = file_open(path, FILE_MODE_READ);
+    file_handle file = data_is_regular_file(path) ? file_open(path, FILE_MODE_READ) : nullptr;
     if (!file)
         return refuse(path);
     int64_t size = file_size(file);
-    if (size < 0 || extra < 0 || size + extra > BLOCK_MAX_BYTES) {
+    // Compared without a sum: a size near INT64_MAX must not overflow.
+    if (size < 0 || extra < 0 || size > BLOCK_MAX_BYTES - extra) {
         file_close(file);
         return refuse(path);
     }
@@ -100,6 +109,7 @@ uint32_t shader_build_program(const char *vertex_source, const char *fragment_so
 uint32_t shader_load_program(const char *vertex_path, const char *fragment_path)
 {
     printf("loading: %s, %s\n", fragment_path, vertex_path);
+    fflush(stdout);  // in order with the log lines, also in a pipe
     char *vertex_source = data_load_text(vertex_path);
     char *fragment_source = data_load_text(fragment_path);
     // Without both texts there is no program to build; 0 is GL's "no program".

@@ -1,7 +1,8 @@
 // The window: SDL initialisation, the OpenGL context, presenting frames, and
 // the small GL state operations that every frame uses.
 //
-// Owns: the window options (screen_*). The surface and context belong to SDL.
+// Owns: the window options (screen_*) and gfx_max_texture_size. The surface
+// and context belong to SDL.
 // Depends on: the base library's log, SDL 1.2, OpenGL, the C library's heap
 // tuning (mallopt, with glibc).
 // Threads: main thread only; GL calls need the context made by gfx_open.
@@ -23,6 +24,7 @@ int32_t screen_height = 720;
 int32_t screen_fsaa = 0;
 int32_t screen_fullscreen = 0;
 int32_t screen_vsync = 0;
+int32_t gfx_max_texture_size = 0;
 
 gfx_mode_request gfx_choose_mode(int32_t fullscreen, int32_t fsaa, int32_t vsync, bool blit_hw)
 {
@@ -85,6 +87,7 @@ int32_t gfx_open()
                               screen_vsync);
     if (result != GFX_OK)
         return result;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &gfx_max_texture_size);
     gfx_reset_state();
     glDisable(GL_CULL_FACE);  // nothing turns it on again
     gfx_standard_2d();

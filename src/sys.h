@@ -1,7 +1,8 @@
 // Window, GL context, GL state and pictures to textures (SDL 1.2 + OpenGL).
 //
 // Owns: the window size and window options, set by the shell from the
-// command line before gfx_open and never changed afterwards.
+// command line before gfx_open and never changed afterwards; GL's largest
+// texture side, read by gfx_open.
 // Depends on: the base library (log, tracked heap), SDL, GL, GLU, pnglite.
 // Threads: main thread only, with the context current (after gfx_open).
 #pragma once
@@ -13,6 +14,9 @@ extern int32_t screen_height;      // 720 unless -h
 extern int32_t screen_fsaa;        // -fsaa: multisample count, 0 = off
 extern int32_t screen_fullscreen;  // -fs sets 1, -win sets 0
 extern int32_t screen_vsync;       // -v: non-zero asks for swap control
+// GL_MAX_TEXTURE_SIZE once gfx_open has made the context; 0 (no limit known)
+// before. Pictures with a longer side are refused before they are decoded.
+extern int32_t gfx_max_texture_size;
 
 // Results of gfx_init and gfx_open.
 enum {
@@ -62,8 +66,9 @@ struct gfx_image {
 };
 
 // Decodes an 8-bit, non-interlaced RGB or RGBA PNG into a tracked block.
-// False (with one "game/png" line) for anything else; the image is then
-// left untouched.
+// False (with one "game/png" line) for anything else, for a picture wider or
+// taller than gfx_max_texture_size, and for a file that is not whole (see
+// sys_png_check.h); the image is then left untouched.
 bool gfx_load_png(gfx_image *image, const char *path);
 // A mipmapped texture from gfx_load_png's picture, left bound to
 // GL_TEXTURE_2D (texturing not enabled); t = 0 is the picture's top row.

@@ -1,12 +1,16 @@
 // Pictures to textures: 8-bit RGB and RGBA PNG files decoded by pnglite into
-// a tracked block, then uploaded with a full mipmap chain by GLU.
+// a tracked block, then uploaded with a full mipmap chain by GLU. The file
+// checks in front of pnglite keep every damaged file away from it.
 //
 // Owns: nothing between calls; each load holds one decoded picture at most.
-// Depends on: the base library (log, tracked heap), pnglite, GL, GLU.
+// Depends on: the base library (log, tracked heap), the file checks
+// (sys_png_check), the regular-file test (data), pnglite, GL, GLU.
 // Threads: main thread only, with the window's GL context current.
 #include "sys.h"
 
 #include "base/system.h"
+#include "data.h"
+#include "sys_png_check.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -41,17 +45,25 @@ static uint64_t picture_bytes(const png_t &png)
     return (uint64_t)png.width * png.height * bytes_per_pixel(png);
 }
 
+// A side longer than GL takes could never become a texture.
+static bool fits_texture(const png_t &png)
+{
+    if (gfx_max_texture_size <= 0)
+        return true;
+    uint32_t max_side = (uint32_t)gfx_max_texture_size;
+    return png.width <= max_side && png.height <= max_side;
+}
+
 static bool format_supported(const png_t &png)
 {
     if (png.depth != 8)
         return false;
     if (png.color_type != PNG_TRUECOLOR_ALPHA && png.color_type != PNG_TRUECOLOR)
         return false;
-    return picture_bytes(png) <= PICTURE_MAX_BYTES;
+    return picture_bytes(png) <= PICTURE_MAX_BYTES && fits_texture(png);
 }
 
-// Decodes the opened picture into a zeroed block: rows that a short file
-// lacks come out transparent black.
+// Decodes the opened, checked picture into a zeroed block.
 static unsigned char *decode_pixels(png_t *png)
 {
     uint32_t size = (uint32_t)picture_bytes(*png);  // checked to fit a block
@@ -64,24 +76,36 @@ static unsigned char *decode_pixels(png_t *png)
     return pixels;
 }
 
+// The file is opened here rather than by the library, so that it is closed
+// on every path, also when the library refuses the signature or header. Null
+// when it is no regular file, cannot be read or the library refuses it.
+static FILE *open_picture(const char *path, png_t *png)
+{
+    FILE *file = data_is_regular_file(path) ? fopen(path, "rb") : nullptr;
+    if (!file)
+        return nullptr;
+    if (!png_check_header(file) || png_open_read(png, nullptr, file) != PNG_NO_ERROR) {
+        fclose(file);
+        return nullptr;
+    }
+    return file;
+}
+
 bool gfx_load_png(gfx_image *image, const char *path)
 {
     png_init(zeroed_alloc, free);
-    // The file is opened here rather than by the library, so that it is closed
-    // on every path, also when the library refuses the signature or header.
-    FILE *file = fopen(path, "rb");
     png_t png;
     memset(&png, 0, sizeof png);
-    if (!file || png_open_read(&png, nullptr, file) != PNG_NO_ERROR) {
-        if (file)
-            fclose(file);
+    FILE *file = open_picture(path, &png);
+    if (!file)
         return refuse("failed to open file", path);
-    }
     if (!format_supported(png)) {
         fclose(file);
         return refuse("invalid format", path);
     }
-    unsigned char *pixels = decode_pixels(&png);
+    unsigned char *pixels = nullptr;
+    if (png_check_data(file, png.height, png.width * bytes_per_pixel(png)))
+        pixels = decode_pixels(&png);
     fclose(file);
     if (!pixels)
         return refuse("failed to decode file", path);

@@ -58,7 +58,7 @@ protected:
         }
         GLuint program = 0;
         echo_to_stdout = true;
-        std::string out = stdout_of([&] {
+        std::string out = stdout_flushed_by([&] {
             program = shader_load_program(vertex_path.c_str(), fragment_path.c_str());
         });
         echo_to_stdout = false;

@@ -1,4 +1,5 @@
 // Whole files loaded into tracked blocks.
+#include "support/child.h"
 #include "support/support.h"
 
 #include "base/system.h"
@@ -6,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -165,4 +169,48 @@ TEST_F(DataLoad, FileShorterThanItsSizeIsRefused)
     EXPECT_EQ(data_load(path, &size, 1), nullptr);
     EXPECT_EQ(size, UNTOUCHED);
     expect_refused(path);
+}
+
+TEST_F(DataLoad, SizeNearTheLargestIsRefusedWithoutOverflow)
+{
+    // A sparse file of INT64_MAX bytes (tmpfs allows it): with the extra byte
+    // the size would pass the largest int64.
+    struct statfs info;
+    if (statfs("/dev/shm", &info) != 0 || info.f_type != TMPFS_MAGIC)
+        GTEST_SKIP() << "no tmpfs at /dev/shm";
+    std::string path = "/dev/shm/tesmira-test-largest-" + std::to_string(getpid());
+    write_file(path, "");
+    if (truncate(path.c_str(), INT64_MAX) != 0) {
+        unlink(path.c_str());
+        GTEST_SKIP() << "tmpfs refuses a size of INT64_MAX";
+    }
+    uint64_t size = UNTOUCHED;
+    EXPECT_EQ(data_load(path.c_str(), &size, 1), nullptr);
+    unlink(path.c_str());
+    EXPECT_EQ(size, UNTOUCHED);
+    expect_refused(path);
+}
+
+TEST_F(DataLoad, OnlyRegularFilesAreOpened)
+{
+    // Opening a FIFO without a writer would wait for ever: a child process
+    // tries, and an alarm ends it if it waits.
+    std::string fifo = scratch_dir() + "/fifo.glsl";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string directory = scratch_dir() + "/directory.glsl";
+    ASSERT_EQ(mkdir(directory.c_str(), 0700), 0);
+    for (const std::string &path : {fifo, directory}) {
+        SCOPED_TRACE(path);
+        child_result result = run_in_child([&] {
+            alarm(5);
+            log_capture_clear();
+            char *text = data_load_text(path.c_str());
+            std::string lines;
+            for (const std::string &line : log_messages())
+                lines += line + "\n";
+            return (text ? std::string("loaded\n") : std::string()) + lines;
+        });
+        EXPECT_EQ(result.exit_code, 0) << "ended in time";
+        EXPECT_EQ(result.output, "[fs]: failed to load '" + path + "'\n");
+    }
 }

@@ -247,16 +247,30 @@ TEST_F(SysGl, RefusedPictureMakesNoTexture)
 {
     // The refusals themselves are covered without a window; here: no GL
     // object comes of them.
-    const std::pair<const char *, std::string> files[] = {
-        {"refused_grey.png", png_encode(1, 1, 8, PNG_FIXTURE_GREY, {0})},
-        {"refused_text.png", "not a picture"},
+    const struct {
+        const char *name;
+        std::string bytes;
+        const char *message;
+    } files[] = {
+        {"refused_grey.png", png_encode(1, 1, 8, PNG_FIXTURE_GREY, {0}), "invalid format"},
+        {"refused_text.png", "not a picture", "failed to open file"},
+        // 68 bytes that claim 2 GiB of pixels, more than GL takes in a
+        // texture: refused before anything is allocated or decoded.
+        {"refused_huge.png", png_encode_header_only(23170, 23170, 8, PNG_FIXTURE_RGBA),
+         "invalid format"},
     };
+    EXPECT_EQ(gfx_max_texture_size, gl_get_int(GL_MAX_TEXTURE_SIZE)) << "read by gfx_open";
+    EXPECT_LT(gfx_max_texture_size, 23170);
     log_capture_install();
     for (const auto &file : files) {
-        std::string path = write_scratch(file.first, file.second);
+        std::string path = write_scratch(file.name, file.bytes);
         log_capture_clear();
+        int allocations = alloc_stats_get()->total_allocations;
         EXPECT_EQ(gfx_load_texture(path.c_str()), 0);
-        EXPECT_EQ(log_capture_lines().size(), 1u);
+        EXPECT_EQ(log_messages(), std::vector<std::string>{std::string("[game/png]: ") +
+                                                           file.message + ". filename='" + path +
+                                                           "'"});
+        EXPECT_EQ(alloc_stats_get()->total_allocations, allocations);
         EXPECT_EQ(gl_get_int(GL_TEXTURE_BINDING_2D), 0) << "nothing was bound";
     }
     GLuint next = 0;

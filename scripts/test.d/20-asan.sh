@@ -1,5 +1,6 @@
 # The same tests (but the end-to-end ones) with AddressSanitizer and
-# UndefinedBehaviorSanitizer; any report fails the run. The GL test window keeps
+# UndefinedBehaviorSanitizer, then the real program once; any report fails
+# the run. The GL test window keeps
 # the driver loaded to the end, so leaks inside Mesa, X11 and SDL keep their
 # library names and scripts/lsan.supp can name them. Mesa's software renderer
 # runs without worker threads here: LeakSanitizer's stop-the-world tracer can
@@ -12,5 +13,15 @@
   cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DTESMIRA_SANITIZE=ON -DTESMIRA_TOOLS=OFF -DTESMIRA_TESTS=ON >/dev/null
   cmake --build build/asan -j "$jobs"
-  ctest --test-dir build/asan -V -j "$jobs" -LE e2e
+  ctest --test-dir build/asan -V -j "$jobs" --no-tests=error -LE e2e
+  # The real program once end to end: a short part of the show with a seek,
+  # the camera lines and Esc. Its GL driver is preloaded, so that it stays
+  # loaded to the end and its leaks keep their library names; the program's
+  # suppressions name only those (and two inside Xlib, by function).
+  multiarch=$(gcc -print-multiarch)
+  TESMIRA_PROGRAM_PRELOAD="$(gcc -print-file-name=libasan.so) \
+/usr/lib/$multiarch/libGLX_mesa.so.0 /usr/lib/$multiarch/dri/swrast_dri.so" \
+  LSAN_OPTIONS=suppressions=$PWD/scripts/lsan-program.supp:print_suppressions=0 \
+  GTEST_FILTER=ShellE2e.ShowLoadsPlaysSeeksLogsAndQuits \
+    ctest --test-dir build/asan -V --no-tests=error -R '^shell_e2e_test$'
 )

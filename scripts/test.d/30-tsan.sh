@@ -5,5 +5,5 @@
   cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DTESMIRA_TSAN=ON -DTESMIRA_TOOLS=OFF -DTESMIRA_TESTS=ON >/dev/null
   cmake --build build/tsan -j "$jobs" --target snd_device_test
-  ctest --test-dir build/tsan -V -R '^snd_device_test$'
+  ctest --test-dir build/tsan -V --no-tests=error -R '^snd_device_test$'
 )

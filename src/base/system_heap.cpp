@@ -33,6 +33,13 @@ static bool guard_intact(tracked_block *block)
     return guard == TRACKED_BLOCK_GUARD;
 }
 
+// The statistics are int32 and wrap, as unsigned numbers do, rather than
+// overflow: live blocks of 2 GiB and more in all are possible.
+static void count(int32_t *counter, uint32_t change)
+{
+    *counter = (int32_t)((uint32_t)*counter + change);
+}
+
 [[noreturn]] static void refuse_block(const char *site, int32_t line, uint32_t size)
 {
     log_printf("mem", "out of memory: %u bytes for %s(%d)", size, site, line);
@@ -49,9 +56,9 @@ void *tracked_alloc(const char *site, int32_t line, uint32_t size, unsigned)
     if (!block)
         refuse_block(site, line, size);
 
-    alloc_stats.bytes_in_use += (int32_t)size;
-    alloc_stats.total_allocations++;
-    alloc_stats.live_blocks++;
+    count(&alloc_stats.bytes_in_use, size);
+    count(&alloc_stats.total_allocations, 1);
+    count(&alloc_stats.live_blocks, 1);
 
     block->file = site;
     block->line = line;
@@ -74,8 +81,8 @@ void tracked_free(void *pointer)
     if (!guard_intact(block))
         log_printf("mem", "!! %p", pointer);
 
-    alloc_stats.bytes_in_use -= block->size;
-    alloc_stats.live_blocks--;
+    count(&alloc_stats.bytes_in_use, 0u - (uint32_t)block->size);
+    count(&alloc_stats.live_blocks, 0u - 1u);
 
     if (block->prev)
         block->prev->next = block->next;

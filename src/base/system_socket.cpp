@@ -29,11 +29,11 @@ static void set_option(int fd, int level, int name, int value)
 
 static void set_non_blocking(int fd, int value) { ioctl(fd, FIONBIO, &value); }
 
-static void log_socket_failure(const char *what, int family)
+static void log_socket_failure(const char *what, int family, int type = SOCK_DGRAM)
 {
     int error = errno;
     log_printf("net", "failed to %s socket with domain %d and type %d (%d '%s')", what, family,
-               (int)SOCK_DGRAM, error, strerror(error));
+               type, error, strerror(error));
 }
 
 int net_dgram_create(int family, const sockaddr *socket_address, int length)
@@ -203,10 +203,17 @@ net_dual_socket net_stream_open(const NETADDR *bind_address)
         return net_no_socket;
     sockaddr_in in;
     net_addr_to_sockaddr_ipv4(bind_address, &in);
-    // A record that did not convert stays unbound: the kernel would take the
-    // cleared address as the any-address at a random port.
-    if (in.sin_family == AF_INET)
-        bind(fd, reinterpret_cast<sockaddr *>(&in), sizeof in);
+    // An unbound descriptor would listen on every interface at a random port:
+    // one whose address did not convert, or whose bind failed, is closed.
+    if (in.sin_family != AF_INET) {
+        close(fd);
+        return net_no_socket;
+    }
+    if (bind(fd, reinterpret_cast<sockaddr *>(&in), sizeof in) != 0) {
+        log_socket_failure("bind", AF_INET, SOCK_STREAM);
+        close(fd);
+        return net_no_socket;
+    }
     return {NETADDR_IPV4, fd, -1};
 }
 

@@ -13,6 +13,10 @@ int tga_write(const char *path, int32_t width, int32_t height, const void *pixel
 {
     if (width < 0 || width > tga_max_side || height < 0 || height > tga_max_side)
         return TGA_BAD_SIZE;
+    // Up to 65535 x 65535 x 3 bytes: beyond 32 bits.
+    uint64_t bytes = (uint64_t)width * (uint64_t)height * 3u;
+    if (bytes > 0 && !pixels)
+        return TGA_NO_PIXELS;
 
     unsigned char header[18] = {};
     header[2] = 2;  // uncompressed true colour
@@ -21,8 +25,6 @@ int tga_write(const char *path, int32_t width, int32_t height, const void *pixel
     header[14] = (unsigned char)(height & 0xff);
     header[15] = (unsigned char)(height >> 8);
     header[16] = 24;
-    // Up to 65535 x 65535 x 3 bytes: beyond 32 bits.
-    uint64_t bytes = (uint64_t)width * (uint64_t)height * 3u;
 
     FILE *file = fopen(path, "wb");
     if (!file)

@@ -13,6 +13,7 @@ enum {
     TGA_BAD_SIZE = -1,     // width or height outside 0..65535
     TGA_OPEN_FAILED = -2,
     TGA_WRITE_FAILED = -3, // a write or the close failed; the file may be short
+    TGA_NO_PIXELS = -4,    // null pixels for a picture of at least one pixel
 };
 
 // Writes the 18-byte header and width x height x 3 bytes from pixels

@@ -36,6 +36,7 @@ void ssao_check_reload()
     ssao_shader_stamp = shader;
     ssao_blur_shader_stamp = blur;
     printf("%d recomp\n", ssao_recompile_count);
+    fflush(stdout);  // in order with the log lines, also in a pipe
     ssao_recompile_count++;
     ssao_load_shaders();
 }

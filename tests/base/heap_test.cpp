@@ -52,6 +52,21 @@ TEST_F(HeapTest, StatisticsFollowAllocAndFree)
     EXPECT_TRUE(log_capture_lines().empty());
 }
 
+TEST_F(HeapTest, BytesInUseWrapPastTwoGibibytes)
+{
+    // Two blocks of 1.5 GiB (only their ends are touched): the int32 count
+    // wraps instead of overflowing, and comes back exactly.
+    const uint32_t size = 0x60000000;
+    void *a = tracked_alloc("t", 1, size, 1);
+    void *b = tracked_alloc("t", 2, size, 1);
+    EXPECT_EQ((uint32_t)alloc_stats_get()->bytes_in_use, (uint32_t)before.bytes_in_use + 2 * size);
+    tracked_free(a);
+    tracked_free(b);
+    EXPECT_EQ(alloc_stats_get()->bytes_in_use, before.bytes_in_use);
+    EXPECT_EQ(alloc_stats_get()->live_blocks, before.live_blocks);
+    EXPECT_TRUE(log_capture_lines().empty());
+}
+
 TEST_F(HeapTest, DamagedGuardIsLoggedWithUserPointerAndStillFreed)
 {
     // Sizes 1 to 3 put the guard at unaligned addresses.

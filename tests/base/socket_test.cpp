@@ -55,6 +55,14 @@ static int bound_port(int fd)
     return addr.port;
 }
 
+// The lowest descriptor number free now: a leaked descriptor takes it.
+static int lowest_free_descriptor()
+{
+    int fd = dup(0);
+    close(fd);
+    return fd;
+}
+
 static int descriptor(const net_dual_socket &sock)
 {
     return sock.ipv4_fd >= 0 ? sock.ipv4_fd : sock.ipv6_fd;
@@ -402,16 +410,31 @@ TEST_F(SocketTest, StreamOpenNeedsTheIpv4Bit)
 {
     EXPECT_TRUE(same_socket(stream_open("[::1]:0"), net_no_socket));
 
-    // Type 5 opens a descriptor, but its address does not convert: unbound.
+    // Type 5's address does not convert: no descriptor is left unbound,
+    // listening would put it on every interface at a random port.
     NETADDR five = parsed("127.0.0.1:0");
     five.type = NETADDR_IPV4 | NETADDR_ALL_HOSTS;
-    net_dual_socket sock = net_stream_open(&five);
-    EXPECT_EQ(sock.type, NETADDR_IPV4);
-    ASSERT_GE(sock.ipv4_fd, 0);
-    EXPECT_EQ(bound_port(sock.ipv4_fd), 0);
+    EXPECT_TRUE(same_socket(net_stream_open(&five), net_no_socket));
     EXPECT_EQ(log_messages(),
               std::vector<std::string>{"[system]: couldn't convert NETADDR of type 5 to ipv4"});
-    net_stream_close(sock);
+}
+
+TEST_F(SocketTest, StreamOpenWhoseBindFailsGivesNoSocket)
+{
+    net_dual_socket first = stream_open("127.0.0.1:0");
+    ASSERT_GE(first.ipv4_fd, 0);
+    int port = bound_port(first.ipv4_fd);
+    int free_descriptor = lowest_free_descriptor();
+    log_capture_clear();
+
+    net_dual_socket second = stream_open("127.0.0.1:" + std::to_string(port));
+
+    EXPECT_TRUE(same_socket(second, net_no_socket));
+    EXPECT_EQ(lowest_free_descriptor(), free_descriptor) << "the descriptor is closed";
+    EXPECT_EQ(log_messages(),
+              std::vector<std::string>{"[net]: failed to bind socket with domain 2 and type 1 (98 '" +
+                                       std::string(strerror(EADDRINUSE)) + "')"});
+    net_stream_close(first);
 }
 
 TEST_F(SocketTest, WaitReadable)

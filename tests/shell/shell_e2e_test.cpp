@@ -1,6 +1,7 @@
 // The real program end to end, on a private virtual display with SDL's disk
 // audio driver, driven by xdotool: its lines, frames, keys, exit statuses
 // and the sound it played.
+#include "support/png_fixture.h"
 #include "support/program.h"
 #include "support/support.h"
 
@@ -160,7 +161,7 @@ bool show_screen(const std::vector<uint8_t> &f) { return brightness(f) > 80.0; }
 frames quit_with_esc(program_run &run)
 {
     program_keys({"Escape"});
-    EXPECT_EQ(program_wait_exit(run, 10.0), 0);
+    EXPECT_EQ(program_wait_exit(run, 10.0), 0) << "errors:\n" << program_errors(run);
     return recorded(run);
 }
 
@@ -354,4 +355,108 @@ TEST_F(ShellE2e, CalibrationScreenCountdownStartsTheShow)
     frames recording = quit_with_esc(run);
     long start = find_music(recording, frame_rate, frame_rate / 2) - frame_rate;
     EXPECT_GT(start, frame_rate * 5) << "the beep loop played meanwhile";
+}
+
+namespace {
+
+// A working directory whose data/ links to the real files but for the ones
+// given, which are written (or, for an empty text, made a FIFO) in their place.
+std::string data_directory_with(const std::string &name,
+                                const std::vector<std::pair<std::string, std::string>> &replaced)
+{
+    std::string directory = scratch_dir() + "/" + name;
+    mkdir(directory.c_str(), 0755);
+    mkdir((directory + "/data").c_str(), 0755);
+    char root[4096];
+    if (!getcwd(root, sizeof root))
+        abort();
+    for (const char *file : {"debug_font.png", "overlay.png", "paper_overlay.png",
+                             "tesmira-2012_1.png", "tesmira-2012_2.png", "simple.v.glsl",
+                             "rimlight.f.glsl", "ssao.v.glsl", "ssao.f.glsl", "ssaoblur.f.glsl",
+                             "music.wv"}) {
+        std::string path = directory + "/data/" + file;
+        auto found = std::find_if(replaced.begin(), replaced.end(),
+                                  [&](const auto &r) { return r.first == file; });
+        if (found == replaced.end())
+            symlink((std::string(root) + "/data/" + file).c_str(), path.c_str());
+        else if (found->second.empty())
+            mkfifo(path.c_str(), 0600);
+        else
+            write_file(path, found->second);
+    }
+    return directory;
+}
+
+bool scene_screen(const std::vector<uint8_t> &f) { return spread(f) > 10.0; }
+
+// The show running: frames on screen and the clock going on.
+::testing::AssertionResult show_runs(const program_run &run,
+                                     bool (*screen_test)(const std::vector<uint8_t> &) = scene_screen)
+{
+    std::vector<uint8_t> frame;
+    if (!wait_for_screen(screen_test, 30.0, &frame))
+        return ::testing::AssertionFailure() << "not on screen; errors:\n" << program_errors(run);
+    double played = program_audio_seconds(run);
+    wait_audio(run, played + 1.0);
+    if (!program_running(run))
+        return ::testing::AssertionFailure() << "the program ended; errors:\n" << program_errors(run);
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+TEST_F(ShellE2e, DamagedAndHostileDataFilesGiveTheirLinesAndTheShowGoesOn)
+{
+    // A picture the decoder would crash on (81 bytes), one that claims 2 GiB
+    // of pixels in 45 bytes, FIFOs in place of a picture and of a shader.
+    // Without the blur shader the post-process leaves the paper alone on
+    // screen.
+    std::string rows(4 * 17, '\x01');
+    std::string empty_chunk = png_signature() +
+                              png_chunk("IHDR", png_header_data(4, 4, 8, PNG_FIXTURE_RGBA, 0)) +
+                              png_chunk("IDAT", "") + png_chunk("IDAT", png_zlib(rows)) +
+                              png_chunk("IEND", "");
+    std::string directory = data_directory_with(
+        "hostile", {{"tesmira-2012_1.png", empty_chunk},
+                    {"tesmira-2012_2.png", png_encode_header_only(23170, 23170, 8, PNG_FIXTURE_RGBA)},
+                    {"paper_overlay.png", ""},
+                    {"ssaoblur.f.glsl", ""}});
+
+    program_run run = program_start({}, directory);
+    ASSERT_TRUE(reached_music(run));
+    EXPECT_TRUE(show_runs(run, show_screen));
+    quit_with_esc(run);
+
+    std::string output = program_output(run);
+    for (const char *line :
+         {"[game/png]: failed to decode file. filename='data/tesmira-2012_1.png'\n",
+          "[game/png]: invalid format. filename='data/tesmira-2012_2.png'\n",
+          "[game/png]: failed to open file. filename='data/paper_overlay.png'\n",
+          "[fs]: failed to load 'data/ssaoblur.f.glsl'\n"})
+        EXPECT_NE(output.find(line), std::string::npos) << line << output;
+}
+
+TEST_F(ShellE2e, ClosedStandardOutputLeavesTheShowAndItsEndAlone)
+{
+    program_run run = program_start({}, ".", {}, PROGRAM_STDOUT_CLOSED);
+    wait_audio(run, 2.0);
+    ASSERT_TRUE(show_runs(run));
+    program_keys({"p", "2"});
+    sleep_seconds(0.5);
+    program_keys({"Escape"});
+    EXPECT_EQ(program_wait_exit(run, 10.0), 0) << "ends at Esc; errors:\n" << program_errors(run);
+}
+
+TEST_F(ShellE2e, PipeClosedByItsReaderLeavesTheShowRunning)
+{
+    program_run run = program_start({}, ".", {}, PROGRAM_STDOUT_PIPE);
+    char first[64];
+    ASSERT_GT(read(run.output_pipe, first, sizeof first), 0) << "a first line";
+    close(run.output_pipe);  // as `| head -1` does
+    // Keys go only to a running program: xdotool would wait for its window.
+    ASSERT_TRUE(show_runs(run)) << "not ended by SIGPIPE";
+    program_keys({"p", "o"});  // lines into the closed pipe
+    sleep_seconds(1.0);
+    ASSERT_TRUE(program_running(run)) << "not ended by SIGPIPE";
+    quit_with_esc(run);
 }

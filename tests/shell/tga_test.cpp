@@ -82,6 +82,16 @@ TEST(Tga, SizesOutsideTheHeaderAreRefusedWithoutAFile)
     }
 }
 
+TEST(Tga, NullPixelsAreRefusedWithoutAFileUnlessThePictureIsEmpty)
+{
+    std::string path = scratch_dir() + "/null.tga";
+    EXPECT_EQ(tga_write(path.c_str(), 2, 3, nullptr), TGA_NO_PIXELS);
+    struct stat info;
+    EXPECT_NE(stat(path.c_str(), &info), 0) << "no file";
+    EXPECT_EQ(tga_write(path.c_str(), 0, 3, nullptr), TGA_OK);
+    EXPECT_EQ(read_file(path).size(), 18u) << "the header alone";
+}
+
 TEST(Tga, OpenWriteAndCloseFailuresAreReported)
 {
     const unsigned char pixels[6] = {};

@@ -194,7 +194,7 @@ TEST_F(SsaoPass, ProgramsRebuiltByTheCheckDrawInThatFrameWithAllTheirValues)
     set_mtime("data/ssaoblur.f.glsl", 1600000000, 1);
     ssao_init();
     draw_patterns();
-    EXPECT_EQ(stdout_of(ssao_render).rfind("0 recomp\n", 0), 0u);
+    EXPECT_EQ(stdout_flushed_by(ssao_render).rfind("0 recomp\n", 0), 0u);
 
     // An edited blur shader: plain green, with the texel size in blue.
     write_shader("ssaoblur.f.glsl", "uniform vec4 dUV; uniform sampler2D depthTex, aoTex, srcTex;\n"
@@ -204,7 +204,7 @@ TEST_F(SsaoPass, ProgramsRebuiltByTheCheckDrawInThatFrameWithAllTheirValues)
                                     "  gl_FragColor = vec4(unused, 1.0, dUV.x * 1280.0, 1.0); }\n");
     set_mtime("data/ssaoblur.f.glsl", 1600000000, 2);
     draw_patterns();
-    std::string out = stdout_of(ssao_render);
+    std::string out = stdout_flushed_by(ssao_render);
 
     EXPECT_EQ(out, "1 recomp\nloading: data/ssao.f.glsl, data/ssao.v.glsl\n"
                    "loading: data/ssaoblur.f.glsl, data/ssao.v.glsl\n");
@@ -221,7 +221,7 @@ TEST_F(SsaoPass, UniformTheProgramsLackChangesNothingOfTheOrder)
     write_shader("ssaoblur.f.glsl", "uniform vec4 dUV; uniform sampler2D depthTex, srcTex; varying vec2 uv;\n"
                                     "void main() { gl_FragColor = vec4(texture2D(srcTex, uv).r,"
                                     " texture2D(depthTex, uv).a, dUV.x * 1280.0, 1.0); }\n");
-    std::string out = stdout_of([] {
+    std::string out = stdout_flushed_by([] {
         ssao_init();
         draw_patterns();
         ssao_render();

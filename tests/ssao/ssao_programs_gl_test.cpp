@@ -46,7 +46,7 @@ bool linked(uint32_t program)
 
 TEST_F(SsaoPrograms, ProjectShadersLinkAndUseEveryUniform)
 {
-    std::string out = stdout_of(ssao_load_shaders);
+    std::string out = stdout_flushed_by(ssao_load_shaders);
 
     EXPECT_EQ(out, LOAD_LINES) << "no uniform may be missing from the project's shaders";
     EXPECT_TRUE(log_capture_lines().empty()) << log_capture_lines().front();
@@ -111,7 +111,7 @@ TEST_F(SsaoPrograms, MissingUniformsPrintInLookupOrderAfterTheLoadingLines)
                                     "void main() { gl_FragColor = texture2D(depthTex, uv)"
                                     " + texture2D(srcTex, uv); }\n");
 
-    std::string out = stdout_of(ssao_load_shaders);
+    std::string out = stdout_flushed_by(ssao_load_shaders);
 
     EXPECT_EQ(out, std::string(LOAD_LINES) + "could not find uniform ScreenInv\n"
                                              "could not find uniform dUV\n"
@@ -127,7 +127,7 @@ TEST_F(SsaoPrograms, ProgramThatFailsToLinkIsStoredAndFindsNothing)
 {
     write_shader("ssao.f.glsl", "void main() { this is not glsl }\n");
 
-    std::string out = stdout_of(ssao_load_shaders);
+    std::string out = stdout_flushed_by(ssao_load_shaders);
 
     EXPECT_NE(ssao_program, 0u) << "the failed program's id is still stored";
     EXPECT_FALSE(linked(ssao_program));
@@ -156,7 +156,7 @@ TEST_F(SsaoPrograms, SecondLoadReplacesBothProgramsAndEveryLocation)
     write_shader("ssaoblur.f.glsl", "uniform sampler2D depthTex, aoTex, srcTex; varying vec2 uv;\n"
                                     "void main() { gl_FragColor = texture2D(depthTex, uv)"
                                     " + texture2D(aoTex, uv) + texture2D(srcTex, uv); }\n");
-    std::string out = stdout_of(ssao_load_shaders);
+    std::string out = stdout_flushed_by(ssao_load_shaders);
 
     EXPECT_NE(ssao_program, first);
     EXPECT_NE(ssao_blur_program, first_blur);
@@ -171,7 +171,7 @@ TEST_F(SsaoPrograms, UnreadableShaderFileGivesProgramZeroWithEveryNameMissing)
 {
     ASSERT_EQ(remove("data/ssao.v.glsl"), 0);
 
-    std::string out = stdout_of(ssao_load_shaders);
+    std::string out = stdout_flushed_by(ssao_load_shaders);
 
     EXPECT_EQ(ssao_program, 0u);
     EXPECT_EQ(ssao_blur_program, 0u);
@@ -201,7 +201,7 @@ TEST_F(SsaoPrograms, LookupPrintsOnlyForMinusOne)
     ASSERT_EQ(glGetUniformLocation(program, "dUV"), 0);
 
     int32_t found = 0, missing = 0;
-    std::string out = stdout_of([&] {
+    std::string out = stdout_flushed_by([&] {
         found = shader_uniform_location(program, "dUV");
         missing = shader_uniform_location(program, "ScreenRes");
     });
@@ -216,7 +216,7 @@ TEST_F(SsaoPrograms, SettersGoToTheProgramInUseAndSkipMinusOneSilently)
     glUseProgram(ssao_blur_program);
     // The program argument only names the program: the value lands in the
     // blur program, which is in use, at the location given.
-    std::string out = stdout_of([] {
+    std::string out = stdout_flushed_by([] {
         shader_set_uniform4f(ssao_program, blur_duv_loc, {1.0f, 2.0f, 3.0f, 4.0f});
         shader_set_uniform4f(ssao_blur_program, -1, {9.0f, 9.0f, 9.0f, 9.0f});
         shader_set_vec4(ssao_blur_program, false, "ScreenRes", {5.0f, 5.0f, 5.0f, 5.0f});
@@ -227,7 +227,7 @@ TEST_F(SsaoPrograms, SettersGoToTheProgramInUseAndSkipMinusOneSilently)
     glGetUniformfv(ssao_blur_program, blur_duv_loc, value);
     EXPECT_EQ(std::vector<float>(value, value + 4), std::vector<float>({1.0f, 2.0f, 3.0f, 4.0f}));
 
-    out = stdout_of([] {
+    out = stdout_flushed_by([] {
         shader_set_vec4(ssao_blur_program, true, "dUV", {0.5f, 0.25f, 0.0f, 1.0f});
         shader_set_vec4(ssao_blur_program, true, "ScreenRes", {5.0f, 5.0f, 5.0f, 5.0f});
     });

@@ -28,7 +28,7 @@ protected:
     }
 
     // Runs the check; returns what it printed.
-    static std::string check() { return stdout_of(ssao_check_reload); }
+    static std::string check() { return stdout_flushed_by(ssao_check_reload); }
 };
 
 const char *const REBUILD_LINES = "loading: data/ssao.f.glsl, data/ssao.v.glsl\n"

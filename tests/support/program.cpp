@@ -117,7 +117,7 @@ std::string private_display()
 }
 
 program_run program_start(const std::vector<std::string> &words, const std::string &directory,
-                          const std::vector<std::string> &extra_env)
+                          const std::vector<std::string> &extra_env, program_stdout output)
 {
     const char *binary = getenv("TESMIRA_BINARY");
     if (!binary)
@@ -134,19 +134,30 @@ program_run program_start(const std::vector<std::string> &words, const std::stri
                                     "SDL_DISKAUDIOFILE=" + run.audio_path,
                                     // one 512-frame buffer's length: the clock runs in real time
                                     "SDL_DISKAUDIODELAY=10"};
+    if (const char *preload = getenv("TESMIRA_PROGRAM_PRELOAD"))
+        env.push_back(std::string("LD_PRELOAD=") + preload);
     std::vector<std::string> env_texts =
         environment_with(environment_with(std::vector<std::string>(environ, environ + env_count()), env),
                          extra_env);
     std::vector<std::string> argv_texts = {binary};
     argv_texts.insert(argv_texts.end(), words.begin(), words.end());
 
+    int pipe_ends[2] = {-1, -1};
+    if (output == PROGRAM_STDOUT_PIPE && pipe(pipe_ends) != 0)
+        abort();
+    run.output_pipe = pipe_ends[0];
     fflush(stdout);
     run.pid = fork();
     if (run.pid == 0) {
         int out = open(run.output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = open(run.errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
+        dup2(output == PROGRAM_STDOUT_PIPE ? pipe_ends[1] : out, 1);
+        if (output == PROGRAM_STDOUT_CLOSED)
+            close(1);
         dup2(err, 2);
+        for (int fd : {out, err, pipe_ends[0], pipe_ends[1]})
+            if (fd > 2)
+                close(fd);
         if (chdir(directory.c_str()) != 0)
             _exit(126);
         std::vector<char *> argv = pointers(argv_texts);
@@ -154,6 +165,8 @@ program_run program_start(const std::vector<std::string> &words, const std::stri
         execve(binary, argv.data(), envp.data());
         _exit(127);
     }
+    if (pipe_ends[1] >= 0)
+        close(pipe_ends[1]);
     return run;
 }
 

@@ -12,8 +12,16 @@
 // Started on the first call, stopped at exit.
 std::string private_display();
 
+// Where the program's standard output goes.
+enum program_stdout {
+    PROGRAM_STDOUT_FILE,    // a file, read by program_output
+    PROGRAM_STDOUT_CLOSED,  // nowhere: the descriptor is closed at start
+    PROGRAM_STDOUT_PIPE,    // a pipe whose read end is output_pipe
+};
+
 struct program_run {
     pid_t pid;
+    int output_pipe;          // the pipe's read end, or -1
     std::string output_path;  // standard output
     std::string errors_path;  // standard error
     std::string audio_path;   // raw 16-bit stereo at 48 kHz
@@ -21,9 +29,12 @@ struct program_run {
 
 // Starts TESMIRA_BINARY with these words in the working directory, on the
 // private display, with the disk audio driver in real time. extra_env holds
-// "NAME=value" entries that are added or replace inherited ones.
+// "NAME=value" entries that are added or replace inherited ones. When
+// TESMIRA_PROGRAM_PRELOAD is set, it becomes the program's LD_PRELOAD (and
+// only the program's: not the display's nor the tools').
 program_run program_start(const std::vector<std::string> &words, const std::string &directory = ".",
-                          const std::vector<std::string> &extra_env = {});
+                          const std::vector<std::string> &extra_env = {},
+                          program_stdout output = PROGRAM_STDOUT_FILE);
 // The standard output so far, and standard error.
 std::string program_output(const program_run &run);
 std::string program_errors(const program_run &run);

@@ -63,6 +63,28 @@ std::string stdout_of(const std::function<void()> &call)
     return testing::internal::GetCapturedStdout();
 }
 
+std::string stdout_flushed_by(const std::function<void()> &call)
+{
+    // Not through gtest's capture: it flushes every stream before it reads.
+    fflush(stdout);
+    setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
+    FILE *capture = tmpfile();
+    int saved = dup(1);
+    dup2(fileno(capture), 1);
+    call();
+    std::string written;
+    char buffer[4096];
+    ssize_t n;
+    for (off_t at = 0; (n = pread(fileno(capture), buffer, sizeof buffer, at)) > 0; at += n)
+        written.append(buffer, (size_t)n);
+    // What is left in the buffer goes to the capture file, not the output.
+    fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+    fclose(capture);
+    return written;
+}
+
 static std::string scratch_path;
 
 static void remove_scratch()

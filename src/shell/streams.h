@@ -1,0 +1,14 @@
+// The process's standard streams, made safe before anything else opens a
+// file or writes a line.
+//
+// Owns: nothing.
+// Depends on: POSIX (descriptors, signals).
+// Threads: main thread, first thing in the run.
+#pragma once
+
+// Opens /dev/null on each of descriptors 0 to 2 that is closed, so that no
+// file or connection opened later takes its place (the X connection on
+// descriptor 1 would receive every log line), and ignores SIGPIPE, so that
+// output to a pipe whose reader has gone fails quietly instead of ending the
+// program.
+void streams_guard();
