@@ -208,12 +208,23 @@ variant make_variant(const std::string &label, const std::string &binary, const 
 
 const char *const step_order[] = {"window", "pictures", "png decode", "mipmaps",
                                   "scene program", "normals", "post-process", "programs",
-                                  "music decode", "audio device", "first frame", "rebuild"};
+                                  "music decode", "audio device", "first frame", "scene pass",
+                                  "post-process pass", "rebuild", "paper pass", "fade-in pass",
+                                  "present"};
 
-bool is_part(const std::string &name)
+// A part of the step above it (indented), or a part of that part.
+int part_depth(const std::string &name)
 {
-    return name == "png decode" || name == "mipmaps" || name == "programs" || name == "rebuild";
+    if (name == "rebuild")
+        return 2;
+    for (const char *part : {"png decode", "mipmaps", "programs", "scene pass", "post-process pass",
+                             "paper pass", "fade-in pass", "present"})
+        if (name == part)
+            return 1;
+    return 0;
 }
+
+bool is_part(const std::string &name) { return part_depth(name) > 0; }
 
 template <typename F> double median_of(const std::vector<run_result> &runs, F f)
 {
@@ -262,7 +273,7 @@ void print_steps(const std::vector<variant> &variants)
     row("launch to main", [](const run_result &r) { return r.launch_ms; },
         [](const run_result &) { return 0.0; });
     for (const char *name : step_order) {
-        std::string label = is_part(name) ? std::string("  ") + name : name;
+        std::string label = std::string(2 * part_depth(name), ' ') + name;
         std::string n = name;
         row(label.c_str(), [&](const run_result &r) { return step_ms(r, n); },
             [&](const run_result &r) { return step_faults(r, n); });
@@ -322,9 +333,6 @@ int launcher(int argc, char **argv)
         }
     }
     fprintf(stderr, "\r                    \r");
-    if (!variants.back().warm.empty() && variants.back().warm[0].ok)
-        std::filesystem::copy_file(scratch + "/stdout.txt", scratch + "/../bench_startup-last-stdout.txt",
-                                   std::filesystem::copy_options::overwrite_existing);
 
     double load[3] = {0, 0, 0};
     getloadavg(load, 3);

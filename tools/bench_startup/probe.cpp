@@ -76,6 +76,11 @@ void __real__Z9ssao_initv();
 void __real__Z17ssao_load_shadersv();
 int32_t __real__Z8snd_loadPKc(const char *path);
 int __real__Z8snd_initv();
+void __real__Z10pass_scenev();
+void __real__Z9pass_ssaov();
+void __real__Z10pass_paperv();
+void __real__Z12pass_fade_inv();
+int32_t __real__Z8gfx_swapv();
 
 int32_t __wrap__Z8gfx_openv()
 {
@@ -137,6 +142,38 @@ int __wrap__Z8snd_initv()
 {
     probe_span span("audio device");
     return __real__Z8snd_initv();
+}
+
+// The first frame's passes (reached through the pass table) and its present,
+// which waits for the renderer's threads to finish the frame.
+void __wrap__Z10pass_scenev()
+{
+    probe_span span("scene pass");
+    __real__Z10pass_scenev();
+}
+
+void __wrap__Z9pass_ssaov()
+{
+    probe_span span("post-process pass");
+    __real__Z9pass_ssaov();
+}
+
+void __wrap__Z10pass_paperv()
+{
+    probe_span span("paper pass");
+    __real__Z10pass_paperv();
+}
+
+void __wrap__Z12pass_fade_inv()
+{
+    probe_span span("fade-in pass");
+    __real__Z12pass_fade_inv();
+}
+
+int32_t __wrap__Z8gfx_swapv()
+{
+    probe_span span("present");
+    return __real__Z8gfx_swapv();
 }
 
 }  // extern "C"
