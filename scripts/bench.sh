@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Plays the show once on a virtual display at 1280 x 720 and prints the time
-# from start to the first frame and each section's frame times beside a bare
-# reference renderer (tools/bench_show). Options are passed on to the program.
+# Times start-up and then plays the show once, on a virtual display at
+# 1280 x 720. Start-up (tools/bench_startup): each step's time and page
+# faults up to the end of the first frame, that time against an empty
+# window's first frame with a warm and a cold shader cache, and the music's
+# decode against wvunpack on the same file. The show (tools/bench_show): each
+# section's frame times beside a bare reference renderer. Options are passed
+# on to the program in the show's run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+scripts/deps.sh bench
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/release -j "$(nproc)" --target bench_show assets
+cmake --build build/release -j "$(nproc)" --target bench_startup bench_show assets
 unset DISPLAY  # always headless, on a display of its own
 source scripts/display.sh
 export SDL_AUDIODRIVER=dummy
+build/release/tools/bench_startup/bench_startup
 build/release/tools/bench_show/bench_show "$@"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (and, with "test", those the
-# tests need too; with "headless", the screenshot tool of scripts/headless.sh).
+# tests need too; with "headless", the screenshot tool of scripts/headless.sh;
+# with "bench", the WavPack tool scripts/bench.sh times the decode against).
 # Idempotent: installs only what is missing, and runs apt-get only then. Must
 # run as root on Debian 12.
 set -euo pipefail
@@ -13,10 +14,12 @@ build=(g++ cmake ninja-build pkg-config
 test=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
       xdotool imagemagick x11-apps wavpack)
 headless=(imagemagick)
+bench=(wavpack)
 
 wanted=("${build[@]}")
 [ "${1:-}" = test ] && wanted+=("${test[@]}")
 [ "${1:-}" = headless ] && wanted+=("${headless[@]}")
+[ "${1:-}" = bench ] && wanted+=("${bench[@]}")
 
 missing=()
 for package in "${wanted[@]}"; do

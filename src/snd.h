@@ -19,7 +19,8 @@ enum { SND_OUTPUT_RATE = 48000, SND_BUFFER_FRAMES = 512, SND_BEEP_LENGTH = 48000
 
 // The music file's stream while snd_load runs, null otherwise.
 extern FILE *snd_music_file;
-// Frames of decoded music (the header's count); 0 until music is decoded.
+// Frames of decoded music: what the file held, up to its header's total; 0
+// until music is decoded.
 extern int64_t snd_sample_count;
 // The decoded music as 16-bit stereo frames, left then right, whatever the
 // file's channel count; null until music is decoded. Never released.
@@ -46,9 +47,12 @@ extern snd_clock_fn snd_clock;
 
 // ---- decoding --------------------------------------------------------------
 
-// Decodes a WavPack file whole into snd_music_samples. Prints one plain line:
-// "wavpack done, %d samples\n", "wavpack failure %s\n" (the file is refused,
-// nothing changes) or "failed to open %s\n" (result -1). Otherwise 0.
+// Decodes a WavPack file whole into snd_music_samples, in pieces, into a
+// block that grows as frames arrive. Integer samples of any width play at
+// their true level (the top 16 bits of wider ones). Prints one plain line:
+// "wavpack done, %d samples\n" with the frames decoded, "wavpack failure %s\n"
+// (the file is refused, nothing changes: among others every float file) or
+// "failed to open %s\n" (result -1). Otherwise 0.
 int32_t snd_load(const char *path);
 // The decoder's byte source: up to count bytes of snd_music_file, the number read.
 int32_t snd_read_bytes(void *buffer, int32_t count);

@@ -1,5 +1,5 @@
 // Music decoding: the WavPack music file, read strictly forward through our
-// own byte reader and decoded whole into 16-bit stereo frames.
+// own byte reader and decoded in pieces into 16-bit stereo frames.
 //
 // Owns: snd_music_file, snd_sample_count, snd_music_samples, snd_sample_rate.
 // Depends on: the tracked heap, WavPack, standard I/O streams.
@@ -10,6 +10,10 @@
 
 #include <wavpack/wavpack.h>
 
+#include <sys/mman.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstring>
 
 FILE *snd_music_file = nullptr;
@@ -19,6 +23,10 @@ int32_t snd_sample_rate = SND_OUTPUT_RATE;
 
 // What WavpackGetNumSamples reports when the header states no total.
 static const uint32_t NO_TOTAL = 0xFFFFFFFFu;
+
+// Values (frames x channels) the decoder writes per call: 64 KiB of int32,
+// small enough to stay in cache between the decoder and the narrowing.
+static const uint32_t PIECE_VALUES = 16384;
 
 int32_t snd_read_bytes(void *buffer, int32_t count)
 {
@@ -43,26 +51,126 @@ static WavpackStreamReader music_reader = {
     reader_push_back_byte, reader_get_length, reader_can_seek,  reader_write,
 };
 
-// Both blocks must fit the tracked heap's signed 32-bit sizes. The staging
-// block (every channel as int32) is the larger: the sample block holds two
-// channels as int16.
-static bool fits_the_blocks(uint32_t count, int channels)
+// The design holds fewer than 2^29 values (count x channels) in all, which
+// keeps every block within the tracked heap's signed 32-bit sizes.
+static bool fits_the_design(uint32_t count, int channels)
 {
     if (count == NO_TOTAL || channels < 1)
         return false;
     return (int64_t)count * channels * 4 <= INT32_MAX;
 }
 
-// Low 16 bits of each value (a wider sample wraps). A mono file plays on both
-// channels; a file of more channels plays its first two.
-static void narrow_to_stereo(const int32_t *staged, int channels, int64_t frames, int16_t *out)
+// Integer samples at any width play at their true level: a wider sample
+// keeps its top 16 bits, a narrower one is scaled up. The decoder delivers
+// each value right-justified in bytes_per_sample bytes.
+static int narrowing_shift(int bytes_per_sample) { return 8 * bytes_per_sample - 16; }
+
+// A mono file plays on both channels; a file of more channels plays its
+// first two.
+static void narrow_to_stereo(const int32_t *piece, int channels, uint32_t frames, int shift,
+                             int16_t *out)
 {
     int right = channels > 1 ? 1 : 0;
-    for (int64_t frame = 0; frame < frames; frame++) {
-        const int32_t *values = staged + frame * channels;
-        out[2 * frame] = (int16_t)(uint16_t)values[0];
-        out[2 * frame + 1] = (int16_t)(uint16_t)values[right];
+    for (uint32_t frame = 0; frame < frames; frame++) {
+        const int32_t *values = piece + (size_t)frame * channels;
+        int32_t left_value = values[0], right_value = values[right];
+        if (shift > 0) {
+            left_value >>= shift;
+            right_value >>= shift;
+        } else if (shift < 0) {
+            left_value = (int32_t)((uint32_t)left_value << -shift);
+            right_value = (int32_t)((uint32_t)right_value << -shift);
+        }
+        out[2 * frame] = (int16_t)left_value;
+        out[2 * frame + 1] = (int16_t)right_value;
     }
+}
+
+// The decoded frames: a tracked block that grows as samples arrive, never
+// past the header's total, so that memory follows what the file really holds.
+struct frame_block {
+    int16_t *frames;
+    uint32_t capacity;  // frames the block has room for
+    uint32_t count;     // frames decoded into it
+};
+
+// Large blocks ask for huge pages: one fault per 2 MiB instead of per 4 KiB.
+static void advise_huge_pages(void *start, size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    const uintptr_t huge = (uintptr_t)2 << 20;
+    uintptr_t first = ((uintptr_t)start + huge - 1) & ~(huge - 1);
+    uintptr_t last = ((uintptr_t)start + bytes) & ~(huge - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)start;
+    (void)bytes;
+#endif
+}
+
+// Moves the block to one of exactly capacity frames.
+static void resize_block(frame_block *block, uint32_t capacity)
+{
+    int16_t *frames = static_cast<int16_t *>(tracked_alloc("src/snd", 153, capacity * 4u, 1));
+    advise_huge_pages(frames, (size_t)capacity * 4);
+    memcpy(frames, block->frames, (size_t)block->count * 4);
+    tracked_free(block->frames);
+    block->frames = frames;
+    block->capacity = capacity;
+}
+
+// Room for at least `frames` more, doubling, up to the header's total.
+static void make_room(frame_block *block, uint32_t frames, uint32_t total)
+{
+    if (block->capacity - block->count >= frames)
+        return;
+    uint32_t wanted = std::max(block->count + frames, (uint32_t)std::min<uint64_t>(2ull * block->capacity, total));
+    resize_block(block, std::min(wanted, total));
+}
+
+// The first block's room: the whole total when the file is large enough to
+// hold it at a compression ratio of 4 to 1 (the build's music always is),
+// else what the file's size suggests; it grows from there if needed.
+static uint32_t first_capacity(uint32_t total, int64_t file_bytes, uint32_t piece_frames)
+{
+    uint64_t guess = (uint64_t)std::max<int64_t>(file_bytes, 0) + piece_frames;
+    return (uint32_t)std::min<uint64_t>(total, guess);
+}
+
+static int64_t stream_bytes(FILE *stream)
+{
+    struct stat status;
+    if (fstat(fileno(stream), &status) != 0 || !S_ISREG(status.st_mode))
+        return 0;
+    return (int64_t)status.st_size;
+}
+
+// Decodes up to total frames; the frames the data holds end up in block.
+static void decode_frames(WavpackContext *decoder, uint32_t total, int channels, int shift,
+                          frame_block *block)
+{
+    uint32_t piece_frames = std::max<uint32_t>(1, PIECE_VALUES / (uint32_t)channels);
+    int32_t *piece = static_cast<int32_t *>(
+        tracked_alloc("src/snd", 148, piece_frames * (uint32_t)channels * 4u, 1));
+    uint32_t capacity = first_capacity(total, stream_bytes(snd_music_file), piece_frames);
+    block->frames = static_cast<int16_t *>(tracked_alloc("src/snd", 153, capacity * 4u, 1));
+    advise_huge_pages(block->frames, (size_t)capacity * 4);
+    block->capacity = capacity;
+    block->count = 0;
+    while (block->count < total) {
+        uint32_t wanted = std::min(piece_frames, total - block->count);
+        uint32_t got = WavpackUnpackSamples(decoder, piece, wanted);
+        if (got == 0)
+            break;
+        make_room(block, got, total);
+        narrow_to_stereo(piece, channels, got, shift, block->frames + 2 * (size_t)block->count);
+        block->count += got;
+    }
+    tracked_free(piece);
+    // A file that holds fewer frames than its header states keeps only those.
+    if (block->count < block->capacity)
+        resize_block(block, block->count);
 }
 
 static void decode(WavpackContext *decoder, const char *path)
@@ -70,23 +178,20 @@ static void decode(WavpackContext *decoder, const char *path)
     uint32_t count = WavpackGetNumSamples(decoder);
     uint32_t rate = WavpackGetSampleRate(decoder);
     int channels = WavpackGetNumChannels(decoder);
-    if (!fits_the_blocks(count, channels)) {
+    bool floats = (WavpackGetMode(decoder) & MODE_FLOAT) != 0;
+    if (floats || !fits_the_design(count, channels)) {
         printf("wavpack failure %s\n", path);
         return;
     }
-    snd_sample_count = count;
+
+    frame_block block;
+    decode_frames(decoder, count, channels, narrowing_shift(WavpackGetBytesPerSample(decoder)),
+                  &block);
+    snd_sample_count = block.count;
     snd_sample_rate = (int32_t)rate;
-
-    uint32_t staging_bytes = count * 4u * (uint32_t)channels;
-    int32_t *staged = static_cast<int32_t *>(tracked_alloc("src/snd", 148, staging_bytes, 1));
-    memset(staged, 0, staging_bytes);
-    // Whatever the data does not deliver (a truncated file) stays silent.
-    WavpackUnpackSamples(decoder, staged, count);
-
-    snd_music_samples = static_cast<int16_t *>(tracked_alloc("src/snd", 153, count * 4u, 1));
-    narrow_to_stereo(staged, channels, count, snd_music_samples);
-    tracked_free(staged);
-    printf("wavpack done, %d samples\n", (int)count);
+    snd_music_samples = block.frames;
+    // What was decoded: past it the music plays as silence.
+    printf("wavpack done, %d samples\n", (int)block.count);
 }
 
 int32_t snd_load(const char *path)

@@ -45,10 +45,16 @@ gfx_mode_request gfx_choose_mode(int32_t fullscreen, int32_t fsaa, int32_t vsync
 // freed top of the heap back to the kernel each time, and the next frame pays
 // page faults to get it again: at 1280 x 720 with the note balls in view that
 // tripled the frame time. Keep up to 64 MiB of freed heap instead.
+//
+// Start-up's large blocks (decoded pictures and their mipmap levels, the
+// music) come from that heap too rather than each from a mapping of its own
+// that is faulted in and handed back, so one picture's freed memory serves
+// the next: half the pictures' page faults.
 static void gfx_keep_freed_heap()
 {
 #ifdef __GLIBC__
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
 #endif
 }
 

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <sys/resource.h>
 #include <wavpack/wavpack.h>
 
 // Interleaved values with no zero among them, so silence stands out; the
@@ -79,7 +81,7 @@ TEST_F(SndLoad, StereoFileDecodesExactlyIntoOneTrackedBlock)
     ASSERT_NE(snd_music_samples, nullptr);
     EXPECT_EQ(decoded(), as_int16(signal));
 
-    // The staging block came and went; the sample block stays, with its site.
+    // The piece buffer came and went; the sample block stays, with its site.
     EXPECT_EQ(alloc_stats_get()->total_allocations, before.total_allocations + 2);
     EXPECT_EQ(alloc_stats_get()->live_blocks, before.live_blocks + 1);
     ASSERT_EQ(tracked_block_list + 1, (void *)snd_music_samples);
@@ -125,11 +127,17 @@ INSTANTIATE_TEST_SUITE_P(
         format_case{"rate_44100", {44100, 2, 16}, {1, -2, 300, -400}, {1, -2, 300, -400}},
         format_case{"mono", {48000, 1, 16}, {5, -6, 32767, -32768, 9}, {5, 5, -6, -6, 32767, 32767, -32768, -32768, 9, 9}},
         format_case{"three_channels", {48000, 3, 16}, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 2, 4, 5, 7, 8}},
-        // Wider samples keep their low 16 bits.
+        // Other widths play at their true level: wider samples keep their
+        // top 16 bits (rounding down), narrower ones are scaled up.
         format_case{"wide_24_bit",
                     {48000, 2, 24},
                     {32768, -32769, 32767, -32768, 8388607, -8388608, 65541, -65541},
-                    {-32768, 32767, 32767, -32768, -1, 0, 5, -5}}),
+                    {128, -129, 127, -128, 32767, -32768, 256, -257}},
+        format_case{"wide_32_bit",
+                    {48000, 2, 32},
+                    {2147483647, -2147483647 - 1, 65536, -65536, 98304, -1, 65535, 131072},
+                    {32767, -32768, 1, -1, 1, -1, 0, 2}},
+        format_case{"narrow_8_bit", {48000, 2, 8}, {127, -128, 1, -1, 3, -3}, {32512, -32768, 256, -256, 768, -768}}),
     [](const ::testing::TestParamInfo<format_case> &info) { return std::string(info.param.name); });
 
 struct refused_case {
@@ -178,13 +186,22 @@ static const refused_case refused_cases[] = {
     {"no_total",
      [](const std::string &path) { return encode_claiming(path, {44100, 2, 16}, -1, WAVPACK_BOTH_PIPED); },
      true, 0xFFFFFFFFu},
-    {"stereo_staging_of_2_gib",
+    {"stereo_of_2_29_values",
      [](const std::string &path) { return encode_claiming(path, {44100, 2, 16}, 1 << 28, WAVPACK_OUTPUT_PIPED); },
      true, 1u << 28},
-    {"mono_staging_of_2_gib",
+    {"mono_of_2_29_values",
      [](const std::string &path) { return encode_claiming(path, {44100, 1, 16}, 1 << 29, WAVPACK_OUTPUT_PIPED); },
      true, 1u << 29},
-    {"three_channels_just_over_2_gib",
+    // Float samples are refused rather than played as integers.
+    {"float_samples",
+     [](const std::string &path) {
+         wav_format format = {48000, 2, 32, true};
+         write_wav(path + ".wav", format, test_signal(64, 2));
+         wavpack_encode(path + ".wav", path, WAVPACK_FILES);
+         return path;
+     },
+     true, 64},
+    {"three_channels_just_over_2_29_values",
      [](const std::string &path) { return encode_claiming(path, {44100, 3, 16}, 178956971, WAVPACK_OUTPUT_PIPED); },
      true, 178956971},
 };
@@ -214,42 +231,95 @@ INSTANTIATE_TEST_SUITE_P(Files, SndLoadRefused, ::testing::ValuesIn(refused_case
                              return std::string(info.param.name);
                          });
 
-// Frames from the first that differs from the signal; all of them must be silent.
-static int first_missing_frame(const std::vector<int16_t> &decoded, const std::vector<int32_t> &signal)
+// What the show plays from the start: frames frames through the callback.
+static std::vector<int16_t> played_frames(int frames)
 {
-    size_t i = 0;
-    while (i < signal.size() && decoded[i] == (int16_t)signal[i])
-        i++;
-    for (size_t j = i; j < decoded.size(); j++)
-        EXPECT_EQ(decoded[j], 0) << "value " << j;
-    return (int)(i / 2);
+    snd_start();
+    std::vector<int16_t> played(2 * (size_t)frames, 0x5555);
+    for (int done = 0; done < frames;) {
+        int n = std::min((int)SND_BUFFER_FRAMES, frames - done);
+        snd_mix(nullptr, reinterpret_cast<uint8_t *>(played.data() + 2 * done), n * 4);
+        done += n;
+    }
+    return played;
 }
 
-TEST_F(SndLoad, HeaderLongerThanTheDataGivesSilenceToTheHeaderCount)
+// The line reports the frames the file held, not the header's claim; the
+// show plays them and then silence.
+TEST_F(SndLoad, HeaderLongerThanTheDataReportsWhatWasDecodedThenPlaysSilence)
 {
-    std::vector<int32_t> signal = test_signal(2000, 2);
+    std::vector<int32_t> signal = test_signal(2048, 2);
     std::string wav = scratch_dir() + "/claims_5000.wav";
     std::string path = scratch_dir() + "/claims_5000.wv";
     write_wav(wav, {48000, 2, 16}, signal, 5000);
     wavpack_encode(wav, path, WAVPACK_OUTPUT_PIPED);
 
-    EXPECT_EQ(load(path), "wavpack done, 5000 samples\n");
-    EXPECT_EQ(snd_sample_count, 5000);
-    EXPECT_EQ(first_missing_frame(decoded(), signal), 2000);
+    EXPECT_EQ(load(path), "wavpack done, 2048 samples\n");
+    EXPECT_EQ(snd_sample_count, 2048);
+    EXPECT_EQ(decoded(), as_int16(signal));
+    EXPECT_EQ(tracked_block_list->size, 2048 * 4);
+
+    std::vector<int16_t> expected = as_int16(signal);
+    expected.resize(2 * 5120, 0);
+    EXPECT_EQ(played_frames(5120), expected);
 }
 
-TEST_F(SndLoad, TruncatedFileKeepsItsWholeBlocksAndThenSilence)
+TEST_F(SndLoad, TruncatedFileKeepsItsWholeBlocksAndReportsThem)
 {
     std::vector<int32_t> signal = test_signal(5000, 2);
     std::string whole = read_file(wavpack_fixture("blocks", {48000, 2, 16}, signal, "--blocksize=1000"));
     std::string path = scratch_dir() + "/truncated.wv";
     write_file(path, whole.substr(0, whole.size() * 6 / 10));
 
-    EXPECT_EQ(load(path), "wavpack done, 5000 samples\n");
-    EXPECT_EQ(snd_sample_count, 5000);
-    int kept = first_missing_frame(decoded(), signal);
+    std::string printed = load(path);
+    int kept = (int)snd_sample_count;
+    EXPECT_EQ(printed, "wavpack done, " + std::to_string(kept) + " samples\n");
     EXPECT_GE(kept, 1000);
     EXPECT_LT(kept, 5000);
+    std::vector<int32_t> head(signal.begin(), signal.begin() + 2 * kept);
+    EXPECT_EQ(decoded(), as_int16(head));
+}
+
+static long peak_resident_kib()
+{
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A small file whose header claims 30 M frames (a 240 MB block of int32
+// values before any decoding) takes memory for what it holds only.
+TEST_F(SndLoad, HeaderClaimTakesNoMemoryBeyondTheData)
+{
+    std::string path = encode_claiming(scratch_dir() + "/claims_30m.wv", {48000, 2, 16}, 30000000,
+                                       WAVPACK_OUTPUT_PIPED);
+    ASSERT_LT(read_file(path).size(), 2000u);
+    long peak_before = peak_resident_kib();
+
+    EXPECT_EQ(load(path), "wavpack done, 64 samples\n");
+    EXPECT_EQ(decoded(), as_int16(test_signal(64, 2)));
+    EXPECT_EQ(tracked_block_list->size, 64 * 4);
+    EXPECT_LT(peak_resident_kib() - peak_before, 16 * 1024);
+}
+
+// Music that compresses far better than the first guess from the file's
+// size: the block grows piece by piece and keeps every frame.
+TEST_F(SndLoad, BlockGrowsAsFramesArrive)
+{
+    const int frames = 300000;
+    std::vector<int32_t> signal;
+    for (int i = 0; i < frames; i++) {
+        int32_t level = 1000 + 10 * ((i / 4096) % 5);
+        signal.push_back(level);
+        signal.push_back(-level);
+    }
+    std::string path = wavpack_fixture("compressible", {44100, 2, 16}, signal);
+    ASSERT_LT(read_file(path).size(), (size_t)frames / 4) << "the first block must be too small";
+
+    EXPECT_EQ(load(path), "wavpack done, 300000 samples\n");
+    EXPECT_EQ(decoded(), as_int16(signal));
+    EXPECT_EQ(tracked_block_list->size, frames * 4);
+    EXPECT_EQ(alloc_stats_get()->live_blocks, before.live_blocks + 1);
 }
 
 TEST_F(SndLoad, MissingFileReportsAndChangesNothing)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 static void put_le(std::string &out, uint64_t value, int bytes)
 {
@@ -19,8 +20,17 @@ void write_wav(const std::string &path, const wav_format &format,
     int32_t sample_bytes = format.bits / 8;
     int32_t frame_bytes = sample_bytes * format.channels;
     std::string data;
-    for (int32_t value : values)
-        put_le(data, (uint32_t)value, sample_bytes);
+    for (int32_t value : values) {
+        if (format.floats) {
+            float f = (float)value / 32768.0f;
+            uint32_t bits;
+            memcpy(&bits, &f, sizeof bits);
+            put_le(data, bits, 4);
+        } else {
+            // 8-bit WAV samples are unsigned, with 128 for silence.
+            put_le(data, (uint32_t)value + (sample_bytes == 1 ? 128u : 0u), sample_bytes);
+        }
+    }
     int64_t frames = claimed_frames >= 0 ? claimed_frames : (int64_t)values.size() / format.channels;
     uint64_t data_size = (uint64_t)frames * (uint64_t)frame_bytes;
     if (data.size() % 2)
@@ -30,7 +40,7 @@ void write_wav(const std::string &path, const wav_format &format,
     put_le(wav, 36 + data_size, 4);
     wav += "WAVEfmt ";
     put_le(wav, 16, 4);
-    put_le(wav, 1, 2);  // PCM
+    put_le(wav, format.floats ? 3 : 1, 2);  // IEEE float or PCM
     put_le(wav, (uint32_t)format.channels, 2);
     put_le(wav, (uint32_t)format.rate, 4);
     put_le(wav, (uint32_t)(format.rate * frame_bytes), 4);

@@ -9,10 +9,11 @@
 struct wav_format {
     int32_t rate;
     int32_t channels;
-    int32_t bits;  // 16 or 24
+    int32_t bits;         // 8, 16, 24 or 32
+    bool floats = false;  // 32-bit float samples, each value / 32768
 };
 
-// A PCM WAV file of interleaved values. claimed_frames, when not negative, is
+// A PCM WAV file of interleaved values (signed, also at 8 bits). claimed_frames, when not negative, is
 // the length the header states instead of the true one.
 void write_wav(const std::string &path, const wav_format &format,
                const std::vector<int32_t> &values, int64_t claimed_frames = -1);

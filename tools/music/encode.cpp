@@ -31,6 +31,7 @@ bool wavpack_encode(const std::vector<int16_t> &interleaved, int rate, std::vect
     config.channel_mask = 3;  // front left and right
     config.num_channels = 2;
     config.sample_rate = rate;
+    config.flags = CONFIG_FAST_FLAG;  // the same samples, the fastest to decode at start-up
     int64_t frames = (int64_t)interleaved.size() / 2;
     bool ok = WavpackSetConfiguration64(wpc, &config, frames, nullptr) && WavpackPackInit(wpc);
     // The encoder takes 32-bit values; feed it a second at a time.

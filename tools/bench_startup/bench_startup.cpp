@@ -1,0 +1,384 @@
+// Start-up time: the program's own start-up, step by step, up to the end of
+// its first frame, against an empty window's first frame (the same window
+// opening, one clear, one swap), with a warm and a cold shader cache, and the
+// music's decode against the WavPack tool decoding the same file. Every
+// figure comes from separate processes started in turn, round after round,
+// so that all of them meet the same load of the machine; medians are quoted.
+//
+// Usage: bench_startup [--rounds N] [--before DIR]  (from the repository
+// root, on a display; scripts/bench.sh starts a virtual one). --before runs
+// DIR/bench_startup in DIR (with its own data/) beside this one, for a
+// before-and-after table. Children: bench_startup --show|--empty RESULT.
+// Depends on: the whole demo library, the probe (probe.h), wvunpack.
+#include "base/system.h"
+#include "probe.h"
+#include "shell/frame.h"
+#include "shell/startup.h"
+#include "sys.h"
+
+#include <GL/gl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---- children ---------------------------------------------------------------
+
+void write_result(const char *path, int64_t main_us, int64_t ready_us, int64_t end_us)
+{
+    FILE *out = fopen(path, "w");
+    if (!out)
+        return;
+    fprintf(out, "main %lld\nready %lld\nend %lld\n", (long long)main_us, (long long)ready_us,
+            (long long)end_us);
+    for (const probe_step &step : probe_steps)
+        fprintf(out, "step\t%s\t%d\t%d\t%lld\t%lld\n", step.name.c_str(), step.depth, step.calls,
+                (long long)step.us, (long long)step.faults);
+    fclose(out);
+}
+
+// The program's start-up and first frame, as its entry point runs them.
+int child_show(const char *result)
+{
+    int64_t main_us = clock_now_us();
+    char name[] = "tesmira";
+    char *argv[] = {name, nullptr};
+    shell_options options;
+    if (shell_start(1, argv, &options) != SHELL_READY)
+        return 1;
+    int64_t ready_us = clock_now_us();
+    {
+        probe_span span("first frame");
+        frame_step(options.scene_only);
+    }
+    write_result(result, main_us, ready_us, clock_now_us());
+    return 0;
+}
+
+// The floor: the same window, one cleared frame presented.
+int child_empty(const char *result)
+{
+    int64_t main_us = clock_now_us();
+    if (gfx_open() != 0)
+        return 1;
+    int64_t ready_us = clock_now_us();
+    {
+        probe_span span("first frame");
+        gfx_reset_state();
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        gfx_swap();
+    }
+    write_result(result, main_us, ready_us, clock_now_us());
+    return 0;
+}
+
+// ---- the launcher -----------------------------------------------------------
+
+struct run_result {
+    bool ok = false;
+    double launch_ms = 0;       // launch to main
+    double ready_ms = 0;        // launch to the end of start-up
+    double first_frame_ms = 0;  // launch to the end of the first frame
+    int64_t faults = 0;         // the whole process's
+    std::map<std::string, std::pair<double, int64_t>> steps;  // ms, faults
+};
+
+std::string self_path()
+{
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    path[n > 0 ? n : 0] = 0;
+    return path;
+}
+
+// Runs argv in dir with extra environment; stdout to log (or /dev/null).
+// The wall time from just before the start, and the child's page faults.
+bool spawn(const std::vector<std::string> &args, const std::string &dir,
+           const std::vector<std::string> &env, const std::string &log, int64_t *start_us,
+           double *wall_ms, int64_t *faults)
+{
+    *start_us = clock_now_us();
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0)
+            _exit(127);
+        for (const std::string &e : env)
+            putenv(strdup(e.c_str()));
+        if (!freopen(log.empty() ? "/dev/null" : log.c_str(), "w", stdout))
+            _exit(127);
+        std::vector<char *> argv;
+        for (const std::string &a : args)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage;
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid)
+        return false;
+    *wall_ms = (clock_now_us() - *start_us) / 1000.0;
+    *faults = usage.ru_minflt + usage.ru_majflt;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+run_result run_child(const std::string &binary, const char *mode, const std::string &dir,
+                     const std::string &cache, const std::string &scratch)
+{
+    run_result r;
+    std::string result = scratch + "/result.txt";
+    std::filesystem::remove(result);
+    int64_t start = 0;
+    double wall = 0;
+    if (!spawn({binary, mode, result}, dir, {"MESA_SHADER_CACHE_DIR=" + cache},
+               scratch + "/stdout.txt", &start, &wall, &r.faults))
+        return r;
+    std::ifstream in(result);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string key;
+        words >> key;
+        if (key == "step") {
+            std::string name;
+            std::getline(std::istringstream(line.substr(5)), name, '\t');
+            std::istringstream rest(line.substr(5 + name.size()));
+            int depth, calls;
+            long long us, faults;
+            rest >> depth >> calls >> us >> faults;
+            r.steps[name] = {us / 1000.0, faults};
+            continue;
+        }
+        long long at = 0;
+        words >> at;
+        double ms = (at - start) / 1000.0;
+        if (key == "main")
+            r.launch_ms = ms;
+        else if (key == "ready")
+            r.ready_ms = ms;
+        else if (key == "end") {
+            r.first_frame_ms = ms;
+            r.ok = true;
+        }
+    }
+    return r;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// One program under test: a build and the directory it runs in.
+struct variant {
+    std::string label, binary, dir;
+    std::string warm_cache;
+    std::vector<run_result> warm, cold;
+    std::vector<double> wvunpack_ms;
+    std::vector<int64_t> wvunpack_faults;
+};
+
+variant make_variant(const std::string &label, const std::string &binary, const std::string &dir,
+                     const std::string &scratch)
+{
+    variant v;
+    v.label = label;
+    v.binary = binary;
+    v.dir = dir;
+    v.warm_cache = scratch + "/warm-" + label;
+    return v;
+}
+
+const char *const step_order[] = {"window", "pictures", "png decode", "mipmaps",
+                                  "scene program", "normals", "post-process", "programs",
+                                  "music decode", "audio device", "first frame", "scene pass",
+                                  "post-process pass", "rebuild", "paper pass", "fade-in pass",
+                                  "present"};
+
+// A part of the step above it (indented), or a part of that part.
+int part_depth(const std::string &name)
+{
+    if (name == "rebuild")
+        return 2;
+    for (const char *part : {"png decode", "mipmaps", "programs", "scene pass", "post-process pass",
+                             "paper pass", "fade-in pass", "present"})
+        if (name == part)
+            return 1;
+    return 0;
+}
+
+bool is_part(const std::string &name) { return part_depth(name) > 0; }
+
+template <typename F> double median_of(const std::vector<run_result> &runs, F f)
+{
+    std::vector<double> v;
+    for (const run_result &r : runs)
+        if (r.ok)
+            v.push_back(f(r));
+    return median(v);
+}
+
+double step_ms(const run_result &r, const std::string &name)
+{
+    auto it = r.steps.find(name);
+    return it == r.steps.end() ? 0 : it->second.first;
+}
+
+double step_faults(const run_result &r, const std::string &name)
+{
+    auto it = r.steps.find(name);
+    return it == r.steps.end() ? 0 : (double)it->second.second;
+}
+
+// Start-up time outside the timed steps (option parsing, the log sink, ...).
+double other_ms(const run_result &r)
+{
+    double steps = 0;
+    for (const auto &s : r.steps)
+        if (!is_part(s.first) && s.first != "first frame")
+            steps += s.second.first;
+    return r.ready_ms - r.launch_ms - steps;
+}
+
+void print_steps(const std::vector<variant> &variants)
+{
+    printf("%-24s", "step (median ms, faults)");
+    for (const variant &v : variants)
+        printf(" | %-9s warm %8s cold %8s", v.label.c_str(), "", "");
+    printf("\n");
+    auto row = [&](const char *name, auto ms, auto faults) {
+        printf("%-24s", name);
+        for (const variant &v : variants)
+            printf(" | %9s %7.1f %6.0f %7.1f %6.0f", "", median_of(v.warm, ms),
+                   median_of(v.warm, faults), median_of(v.cold, ms), median_of(v.cold, faults));
+        printf("\n");
+    };
+    row("launch to main", [](const run_result &r) { return r.launch_ms; },
+        [](const run_result &) { return 0.0; });
+    for (const char *name : step_order) {
+        std::string label = std::string(2 * part_depth(name), ' ') + name;
+        std::string n = name;
+        row(label.c_str(), [&](const run_result &r) { return step_ms(r, n); },
+            [&](const run_result &r) { return step_faults(r, n); });
+        if (n == "audio device")
+            row("other start-up", other_ms, [](const run_result &) { return 0.0; });
+    }
+    row("whole process", [](const run_result &r) { return r.first_frame_ms; },
+        [](const run_result &r) { return (double)r.faults; });
+    printf("(faults of the whole process are counted to its exit)\n");
+}
+
+int launcher(int argc, char **argv)
+{
+    int rounds = 10;
+    std::string before;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!strcmp(argv[i], "--rounds"))
+            rounds = std::max(1, atoi(argv[i + 1]));
+        else if (!strcmp(argv[i], "--before"))
+            before = argv[i + 1];
+    }
+    char pattern[] = "/tmp/bench_startup-XXXXXX";
+    if (!mkdtemp(pattern))
+        return 1;
+    std::string scratch = pattern;
+    std::string here = std::filesystem::current_path();
+
+    std::vector<variant> variants;
+    if (!before.empty()) {
+        std::string dir = std::filesystem::absolute(before);
+        variants.push_back(make_variant("before", dir + "/bench_startup", dir, scratch));
+    }
+    variants.push_back(make_variant(before.empty() ? "now" : "after", self_path(), here, scratch));
+
+    // Prime each warm cache, and the file cache, once.
+    for (variant &v : variants)
+        run_child(v.binary, "--show", v.dir, v.warm_cache, scratch);
+    run_child(self_path(), "--empty", here, scratch + "/warm-empty", scratch);
+
+    std::vector<run_result> empty;
+    for (int round = 0; round < rounds; round++) {
+        fprintf(stderr, "\rround %d of %d", round + 1, rounds);
+        empty.push_back(run_child(self_path(), "--empty", here, scratch + "/warm-empty", scratch));
+        for (variant &v : variants) {
+            v.warm.push_back(run_child(v.binary, "--show", v.dir, v.warm_cache, scratch));
+            std::string cold = scratch + "/cold";
+            std::filesystem::remove_all(cold);
+            v.cold.push_back(run_child(v.binary, "--show", v.dir, cold, scratch));
+            std::filesystem::remove_all(cold);
+            int64_t start, faults;
+            double wall;
+            if (spawn({"wvunpack", "-q", "-y", "data/music.wv", "-o", "/dev/null"}, v.dir, {}, "",
+                      &start, &wall, &faults)) {
+                v.wvunpack_ms.push_back(wall);
+                v.wvunpack_faults.push_back(faults);
+            }
+        }
+    }
+    fprintf(stderr, "\r                    \r");
+
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
+    printf("\nstart-up, medians of %d rounds; machine load %.1f (1 min) on %ld cores\n\n", rounds,
+           load[0], sysconf(_SC_NPROCESSORS_ONLN));
+    print_steps(variants);
+
+    double empty_ms = median_of(empty, [](const run_result &r) { return r.first_frame_ms; });
+    printf("\nempty window, launch to the end of its first frame: %.0f ms\n", empty_ms);
+    for (variant &v : variants) {
+        // Ratios pair by pair (the same round), then their median.
+        std::vector<double> warm_ratio, cold_ratio, decode_ratio;
+        for (size_t i = 0; i < empty.size(); i++) {
+            if (!empty[i].ok)
+                continue;
+            if (v.warm[i].ok)
+                warm_ratio.push_back(v.warm[i].first_frame_ms / empty[i].first_frame_ms);
+            if (v.cold[i].ok)
+                cold_ratio.push_back(v.cold[i].first_frame_ms / empty[i].first_frame_ms);
+        }
+        for (size_t i = 0; i < v.warm.size() && i < v.wvunpack_ms.size(); i++)
+            if (v.warm[i].ok)
+                decode_ratio.push_back(step_ms(v.warm[i], "music decode") / v.wvunpack_ms[i]);
+        std::vector<double> wv_faults(v.wvunpack_faults.begin(), v.wvunpack_faults.end());
+        printf("%s: launch to the end of the first frame %.0f ms warm, %.0f ms cold: "
+               "%.2f and %.2f x the empty window's (target: warm at most 4.0)\n",
+               v.label.c_str(), median_of(v.warm, [](const run_result &r) { return r.first_frame_ms; }),
+               median_of(v.cold, [](const run_result &r) { return r.first_frame_ms; }),
+               median(warm_ratio), median(cold_ratio));
+        printf("%s: music decode %.0f ms (%.0f faults), wvunpack on the same file %.0f ms "
+               "(%.0f faults, whole process): %.2f x (target: at most 1.0)\n",
+               v.label.c_str(), median_of(v.warm, [](const run_result &r) { return step_ms(r, "music decode"); }),
+               median_of(v.warm, [](const run_result &r) { return step_faults(r, "music decode"); }),
+               median(v.wvunpack_ms), median(wv_faults), median(decode_ratio));
+    }
+    std::filesystem::remove_all(scratch);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && !strcmp(argv[1], "--show"))
+        return child_show(argv[2]);
+    if (argc == 3 && !strcmp(argv[1], "--empty"))
+        return child_empty(argv[2]);
+    return launcher(argc, argv);
+}
