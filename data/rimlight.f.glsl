@@ -1,7 +1,9 @@
 // The scene's fragment stage: a soft key light from above and in front of the
 // camera, a little light from all around, a warm rim where a surface turns
 // away from the eye, and distance haze towards the sky colour. Alpha is the
-// vertex colour's.
+// vertex colour's. Meshes drawn without normals come with the zero normal and
+// are lit by their faces' own normals, from how the position changes from
+// pixel to pixel.
 
 #version 110
 
@@ -21,7 +23,8 @@ const float HAZE_MAX = 0.6;
 
 void main()
 {
-    vec3 n = normalize(eye_normal);
+    vec3 face = cross(dFdx(eye_position), dFdy(eye_position));
+    vec3 n = normalize(dot(eye_normal, eye_normal) > 1.0e-12 ? eye_normal : face);
     float distance = length(eye_position);
     vec3 v = -eye_position / distance;
     // Faces are drawn from both sides: light the side that faces the eye.

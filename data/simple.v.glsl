@@ -6,7 +6,7 @@
 #version 110
 
 varying vec3 eye_position;
-varying vec3 eye_normal;  // not unit length: the scene scales its models
+varying vec3 eye_normal;  // not unit length: the scene scales its models; zero: none
 varying vec4 vertex_colour;
 
 void main()
