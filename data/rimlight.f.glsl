@@ -20,6 +20,11 @@ const vec3 SKY = vec3(0.5647059, 0.92156863, 0.9647059);  // the clear colour
 const float HAZE_START = 90.0;    // world units from the eye
 const float HAZE_RATE = 0.0016;   // per unit beyond the start
 const float HAZE_MAX = 0.6;
+// Beyond the middle distance the haze thickens to the sky colour itself, so
+// that the ground's edge, no nearer than 250 units to any of the camera's
+// places, melts into the sky.
+const float FADE_START = 150.0;
+const float FADE_END = 240.0;
 
 void main()
 {
@@ -40,5 +45,7 @@ void main()
     vec3 colour = base * (AMBIENT + DIFFUSE * diffuse)
                 + (base * 0.5 + RIM_LIGHT * 0.5) * (RIM_STRENGTH * rim);
     float haze = min(max(distance - HAZE_START, 0.0) * HAZE_RATE, HAZE_MAX);
+    float fade = clamp((distance - FADE_START) * (1.0 / (FADE_END - FADE_START)), 0.0, 1.0);
+    haze += (1.0 - haze) * fade * fade;
     gl_FragColor = vec4(mix(colour, SKY, haze), vertex_colour.a);
 }
