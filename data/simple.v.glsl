@@ -1,18 +1,41 @@
 // The scene's vertex stage: hands the rim-light stage the eye-space position
-// and normal of each vertex and its colour.
+// and normal of each vertex, its colour and its haze.
+//
+// A mesh drawn without normals comes with the zero normal (none): it is lit
+// as if rounded about the point half a unit above its origin, which turns the
+// drum's shell from light to shade around its axis and over its rims, and
+// domes the cymbal's cone.
+//
+// The haze thickens towards the sky colour with the distance from the eye:
+// slowly through the middle distance, then fully, so that the ground's edge,
+// no nearer than 250 units to any of the camera's places, melts into the sky.
+// It changes slowly enough across any triangle to be worked out per vertex.
 //
 // Inputs: GL's built-in vertex position, normal, colour and matrices only.
 
 #version 110
 
 varying vec3 eye_position;
-varying vec3 eye_normal;  // not unit length: the scene scales its models; zero: none
+varying vec3 eye_normal;  // not unit length: the scene scales its models
 varying vec4 vertex_colour;
+varying float haze;       // 0 clear, 1 the sky colour
+
+const vec3 ROUNDING_CENTRE = vec3(0.0, 0.5, 0.0);  // model space
+const float HAZE_START = 90.0;    // world units from the eye
+const float HAZE_RATE = 0.0016;   // per unit beyond the start
+const float HAZE_MAX = 0.6;
+const float FADE_START = 150.0;   // from here on to the sky colour itself
+const float FADE_END = 240.0;
 
 void main()
 {
     eye_position = (gl_ModelViewMatrix * gl_Vertex).xyz;
-    eye_normal = gl_NormalMatrix * gl_Normal;
+    vec3 normal = dot(gl_Normal, gl_Normal) > 0.0 ? gl_Normal : gl_Vertex.xyz - ROUNDING_CENTRE;
+    eye_normal = gl_NormalMatrix * normal;
     vertex_colour = gl_Color;
+    float distance = length(eye_position);
+    float slow = min(max(distance - HAZE_START, 0.0) * HAZE_RATE, HAZE_MAX);
+    float fade = clamp((distance - FADE_START) * (1.0 / (FADE_END - FADE_START)), 0.0, 1.0);
+    haze = slow + (1.0 - slow) * fade * fade;
     gl_Position = ftransform();
 }

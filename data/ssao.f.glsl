@@ -18,7 +18,7 @@
 // distances; the blur averages such a block. The taps fall on whole pixels,
 // mirrored exactly, so that a flat surface gives exactly nothing at any
 // slant, and never beyond the window's edge: a pair that would reach out of
-// the window is shortened to fit, since what lies beyond is unknown. Output:
+// the window is pulled in to fit, since what lies beyond is unknown. Output:
 // the openness (1 open, 0 fully occluded) in red, alpha 1.
 //
 // The software renderer runs every instruction here for every pixel of every
@@ -111,13 +111,13 @@ void main()
     float world = z0 * (1.0 / (FOCAL * 0.5 * ScreenRes.y));
     float radius = min(RADIUS / world, MAX_PIXELS);
 
-    // How far each pair may reach before a tap would leave the window.
+    float near_distance = max(radius * (spread * 0.5), 1.0);
+    float far_distance = max(radius * ((1.0 + spread) * 0.5), 1.0);
+    // Whole pixels, pulled in on either axis so that both taps stay in the
+    // window: the pixels to the nearer edge.
     vec2 margin = min(centre, ScreenRes.xy - centre) - 0.5;
-    vec2 per_unit = 1.0 / max(abs(direction), 0.001);
-    vec2 room = margin * per_unit;        // along `direction`, per axis
-    vec2 room_across = margin.yx * per_unit;  // along `across`, per axis
-    float near_distance = min(max(radius * (spread * 0.5), 1.0), min(room.x, room.y));
-    float far_distance = min(max(radius * ((1.0 + spread) * 0.5), 1.0), min(room_across.x, room_across.y));
+    vec2 near_pixels = clamp(floor(direction * near_distance + 0.5), -margin, margin);
+    vec2 far_pixels = clamp(floor(across * far_distance + 0.5), -margin, margin);
 
     // The eye ray through the pixel, at view depth 1, and its move per pixel.
     vec2 extent = vec2(ScreenRes.x * ScreenInv.y, 1.0) * (1.0 / FOCAL);
@@ -127,20 +127,21 @@ void main()
     vec3 p0 = ray * z0;
     vec3 a, b, c, d;
     vec2 ab, cd;
-    taps(floor(direction * near_distance + 0.5), ray, p0, pixel_ray, a, b, ab);
-    taps(floor(across * far_distance + 0.5), ray, p0, pixel_ray, c, d, cd);
+    taps(near_pixels, ray, p0, pixel_ray, a, b, ab);
+    taps(far_pixels, ray, p0, pixel_ray, c, d, cd);
     // The chords between the taps of each pair span the surface around the
     // pixel: its normal, turned towards the eye.
     vec3 normal = cross(a - b, c - d);
     normal *= inversesqrt(max(dot(normal, normal), 1.0e-30));
-    float facing = dot(normal, ray) * inversesqrt(dot(ray, ray));
-    normal *= -sign(facing);
+    float toward = dot(normal, ray);
+    normal *= -sign(toward);
     float occlusion = pair_occlusion(a, b, ab, normal) + pair_occlusion(c, d, cd, normal);
     // Seen edge-on, where the surface turns away at an outline, a line of
     // pixels runs almost along the surface and tells nothing of its shape:
-    // the occlusion fades out as the surface turns from 78 to 84 degrees
-    // away from the eye.
-    occlusion *= clamp((abs(facing) - 0.1) * 10.0, 0.0, 1.0);
+    // the occlusion fades out as the surface turns from about 84 to 87
+    // degrees away from the eye (squared cosines 0.01 to 0.0025, against the
+    // ray's squared length, 1 to 2).
+    occlusion *= clamp((toward * toward - 0.0025 * dot(ray, ray)) * 133.0, 0.0, 1.0);
     float open = clamp(1.0 - STRENGTH * 0.5 * occlusion, 0.0, 1.0);
 
     // Open sky, where nothing was drawn, stays open.
