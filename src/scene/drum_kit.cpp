@@ -37,7 +37,7 @@ void draw_drum_kit()
 {
     // The drum and cymbal meshes have no normal array: every vertex takes the
     // current normal, which the zero normal marks as none, so that the scene
-    // program lights them by their faces.
+    // program lights them by their shape.
     glNormal3f(0, 0, 0);
     float ages[NOTE_AGE_COUNT];
     note_ages_fill(note_table_drums, demo_time, NEVER_SOUNDED, ages);

@@ -168,7 +168,7 @@ TEST_F(Sections, DrumsShowTheirFormWithoutNormals)
 {
     // A tom seen level from its side, at rest, with the scene program: the
     // kit marks its meshes' missing normals with the zero normal, and the
-    // program lights them by their faces, so the shell turns from light to
+    // program lights them by their shape, so the shell turns from light to
     // shade across the window.
     const drum_piece &tom = drum_pieces[0];
     GLuint program = shader_load_program("data/simple.v.glsl", "data/rimlight.f.glsl");
