@@ -1,10 +1,12 @@
 // The scene's vertex stage: hands the rim-light stage the eye-space position
 // and normal of each vertex, its colour and its haze.
 //
-// A mesh drawn without normals comes with the zero normal (none): it is lit
-// as if rounded about the point half a unit above its origin, which turns the
-// drum's shell from light to shade around its axis and over its rims, and
-// domes the cymbal's cone.
+// A mesh drawn without normals comes with the zero normal (none): the drum
+// and the cymbal, both round about their y axis with a radius near 0.87. Their
+// rims and walls take the normal of a cylinder, straight out from the axis,
+// and a few hundredths further in it turns upwards: the drum's shell turns
+// from light to shade around it under a flat head, and the cymbal's cone
+// lies face up with a rounded rim.
 //
 // The haze thickens towards the sky colour with the distance from the eye:
 // slowly through the middle distance, then fully, so that the ground's edge,
@@ -20,7 +22,7 @@ varying vec3 eye_normal;  // not unit length: the scene scales its models
 varying vec4 vertex_colour;
 varying float haze;       // 0 clear, 1 the sky colour
 
-const vec3 ROUNDING_CENTRE = vec3(0.0, 0.5, 0.0);  // model space
+const float ROUND_RADIUS = 0.86;  // model units: out from here, a cylinder
 const float HAZE_START = 90.0;    // world units from the eye
 const float HAZE_RATE = 0.0016;   // per unit beyond the start
 const float HAZE_MAX = 0.6;
@@ -30,7 +32,8 @@ const float FADE_END = 240.0;
 void main()
 {
     eye_position = (gl_ModelViewMatrix * gl_Vertex).xyz;
-    vec3 normal = dot(gl_Normal, gl_Normal) > 0.0 ? gl_Normal : gl_Vertex.xyz - ROUNDING_CENTRE;
+    float up = 20.0 * max(ROUND_RADIUS - length(gl_Vertex.xz), 0.0);
+    vec3 normal = dot(gl_Normal, gl_Normal) > 0.0 ? gl_Normal : vec3(gl_Vertex.x, up, gl_Vertex.z);
     eye_normal = gl_NormalMatrix * normal;
     vertex_colour = gl_Color;
     float distance = length(eye_position);
