@@ -83,5 +83,8 @@ void main()
     float sum = open + dot(side_weights, side_open) + dot(corner_weights, corner_open);
     float weights = 1.0 + dot(side_weights + corner_weights, vec4(1.0));
     vec3 colour = texture2D(srcTex, uv).rgb;
-    gl_FragColor = vec4(colour * (sum / weights), 1.0);
+    // The sky, where nothing was drawn, stays as it is, also in a gap between
+    // two things whose depths step alike.
+    float open_here = d0 < 1.0 ? sum / weights : 1.0;
+    gl_FragColor = vec4(colour * open_here, 1.0);
 }
