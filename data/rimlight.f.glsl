@@ -1,13 +1,14 @@
 // The scene's fragment stage: a soft key light from above and in front of the
 // camera, a little light from all around, a warm rim where a surface turns
-// away from the eye, and distance haze towards the sky colour. Alpha is the
-// vertex colour's.
+// away from the eye, and the vertex stage's haze towards the sky colour.
+// Alpha is the vertex colour's.
 
 #version 110
 
 varying vec3 eye_position;
 varying vec3 eye_normal;
 varying vec4 vertex_colour;
+varying float haze;
 
 const vec3 LIGHT = vec3(-0.301, 0.622, 0.723);  // unit length, eye space
 const float AMBIENT = 0.40;
@@ -15,9 +16,6 @@ const float DIFFUSE = 0.62;
 const vec3 RIM_LIGHT = vec3(1.0, 0.96, 0.86);
 const float RIM_STRENGTH = 0.55;
 const vec3 SKY = vec3(0.5647059, 0.92156863, 0.9647059);  // the clear colour
-const float HAZE_START = 90.0;    // world units from the eye
-const float HAZE_RATE = 0.0016;   // per unit beyond the start
-const float HAZE_MAX = 0.6;
 
 void main()
 {
@@ -36,6 +34,5 @@ void main()
     rim = rim * rim * rim;
     vec3 colour = base * (AMBIENT + DIFFUSE * diffuse)
                 + (base * 0.5 + RIM_LIGHT * 0.5) * (RIM_STRENGTH * rim);
-    float haze = min(max(distance - HAZE_START, 0.0) * HAZE_RATE, HAZE_MAX);
     gl_FragColor = vec4(mix(colour, SKY, haze), vertex_colour.a);
 }

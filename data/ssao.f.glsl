@@ -1,19 +1,25 @@
 #version 110
-// Ambient occlusion from the depth buffer alone. For a flat surface the
-// reciprocal of the view depth is an affine function of the screen position,
-// so for a pair of taps mirrored about the pixel it averages to the pixel's
-// own: flat ground and walls, however tilted, receive nothing. Where the pixel
-// lies behind the line through such a pair, in a crease or where something
-// stands on it, the depth it lacks is its occlusion. The occlusion fades with
-// the distance to what occludes, the tap that stands out of the pixel's own
-// surface: something far in front of the pixel does not touch it and casts
-// no halo on it.
+// Ambient occlusion from the depth buffer alone. Each pixel rebuilds, in the
+// eye's space, its own point and two pairs of taps mirrored about it, at right
+// angles to each other. The chords between the taps of each pair span the
+// surface around the pixel and give its normal; how high the taps rise over
+// that surface, as the sines of their elevations, is the occlusion: nothing
+// on a flat surface, where they lie on it, and most in a crease or where
+// something stands on the surface. Measured against the surface itself, the
+// rise is the same whatever the slant it is seen at, so the gentle folds of
+// the ground stay open even at a grazing angle: a crease counts from a turn
+// of 45 degrees and in full at a right angle. The occlusion fades with the
+// taps' distances and is gone at RADIUS (FAR_REACH times that for the further
+// tap, which on a surface seen at a slant lies further than it looks):
+// something far in front of the pixel does not touch it and casts no halo.
 //
-// Two pairs of taps per pixel, turned and spaced by the pixel's place in a
-// 3 x 3 pattern, so that each 3 x 3 block of pixels holds 18 directions and
-// distances; the blur averages such a block, which leaves neither the pattern
-// nor noise behind. Output: the openness (1 open, 0 fully occluded) in red,
-// alpha 1.
+// The two pairs are turned and spaced by the pixel's place in a 3 x 3
+// pattern, so that each 3 x 3 block of pixels holds 18 directions and
+// distances; the blur averages such a block. The taps fall on whole pixels,
+// mirrored exactly, so that a flat surface gives exactly nothing at any
+// slant, and never beyond the window's edge: a pair that would reach out of
+// the window is pulled in to fit, since what lies beyond is unknown. Output:
+// the openness (1 open, 0 fully occluded) in red, alpha 1.
 //
 // The software renderer runs every instruction here for every pixel of every
 // frame, branches included: the arithmetic is kept to multiplies and adds
@@ -30,11 +36,14 @@ const float NEAR = 1.0;
 const float FAR = 1000.0;
 const float FOCAL = 1.1917536;   // 1 / tan(40 degrees): the scene's 80-degree field of view
 const float RADIUS = 1.0;        // world units around the pixel that can occlude it
+const float FAR_REACH = 1.5;     // the further tap of a pair may lie this many radii away
 const float MAX_PIXELS = 40.0;   // close up the radius shrinks rather than the taps scatter
-const float STRENGTH = 3.5;
-// Depth lacking in proportion to the reach below this counts as flat: the
-// shallow folds between the ground's facets are no creases.
-const float FOLD = 0.2;
+const float STRENGTH = 4.2;
+// A crease between two surfaces raises the taps over the surface through the
+// pixel by half the angle the surfaces turn through: FOLD at 45 degrees, what
+// the ground's folds stay below, RIGHT_ANGLE at 90.
+const float FOLD = 0.38268343;         // sin(22.5 degrees)
+const float RIGHT_ANGLE = 0.70710678;  // sin(45 degrees)
 
 // Reciprocal of the view depth at a point of the window: affine in the
 // window depth.
@@ -54,66 +63,89 @@ vec2 turn(float steps, float step)
     return vec2(1.0, 0.0) + steps * (slant + steps * curve);
 }
 
-// One mirrored pair at `distance` pixels along `direction` (unit length),
-// `step` in texture coordinates, from the pixel at depth z0, where one pixel
-// spans `world` units.
-// slope is how the reciprocal depth of the pixel's own surface changes per
-// pixel: of the two taps, the one that stands out further in front of that
-// surface is what occludes, and its weight fades with its distance from the
-// pixel and is gone at RADIUS, so that what floats well in front of the pixel
-// casts no halo on it.
-float pair_occlusion(vec2 direction, float distance, vec2 step, float z0, float world, vec2 slope)
+// The two taps `pixels` whole pixels either side of the pixel at p0, as
+// vectors from it: `a` and `b`, and their squared lengths. `ray` is the
+// pixel's eye ray at view depth 1 and `pixel_ray` how far it moves per pixel.
+void taps(vec2 pixels, vec3 ray, vec3 p0, vec2 pixel_ray, out vec3 a, out vec3 b, out vec2 lengths)
 {
-    float reach = distance * world;
-    float ia = inverse_depth(uv + step);
-    float ib = inverse_depth(uv - step);
-    float rise = dot(slope, direction) * distance;
-    float occluder = (ia - rise) > (ib + rise) ? ia : ib;  // the further out of the surface
-    float gap = z0 - 1.0 / occluder;
-    float weight = max(1.0 - (reach * reach + gap * gap) * (1.0 / (RADIUS * RADIUS)), 0.0);
-    // Taps nearer than the reach count at the reach. In reciprocals the
-    // nearer depth is the larger value, and the depth on the line through the
-    // taps is twice the reciprocal of their sum.
-    float nearest = 1.0 / (z0 - reach);
-    float lack = z0 - 2.0 / (min(ia, nearest) + min(ib, nearest));
-    float open_share = lack / (reach * (1.0 - FOLD)) - FOLD / (1.0 - FOLD);
-    return clamp(open_share, 0.0, 1.0) * weight;
+    vec2 offset = pixels * dUV.xy;
+    vec3 along = vec3(pixels * pixel_ray, 0.0);
+    a = (ray + along) * (1.0 / inverse_depth(uv + offset)) - p0;
+    b = (ray - along) * (1.0 / inverse_depth(uv - offset)) - p0;
+    lengths = vec2(dot(a, a), dot(b, b));
+}
+
+// The occlusion of a pair of taps: how high both rise over the surface
+// (sines of their elevations), less what a fold gives, faded with their
+// distances.
+float pair_occlusion(vec3 a, vec3 b, vec2 lengths, vec3 normal)
+{
+    float rise = 0.5 * (dot(a, normal) * inversesqrt(max(lengths.x, 1.0e-20))
+                      + dot(b, normal) * inversesqrt(max(lengths.y, 1.0e-20)));
+    float crease = clamp((rise - FOLD) * (1.0 / (RIGHT_ANGLE - FOLD)), 0.0, 1.0);
+    // Seen at a slant, the taps on a surface lie further apart than across
+    // the window: the further tap may reach up to FAR_REACH times the radius.
+    float nearer = min(lengths.x, lengths.y), further = max(lengths.x, lengths.y);
+    float weight = max(1.0 - nearer * (1.0 / (RADIUS * RADIUS)), 0.0)
+                 * max(1.0 - further * (1.0 / (FAR_REACH * FAR_REACH * RADIUS * RADIUS)), 0.0);
+    return crease * weight;
 }
 
 void main()
 {
-    // The pixel's surface, from its neighbours: the reciprocal depth is
-    // affine across a flat surface.
     float i0 = inverse_depth(uv);
-    vec2 slope = vec2(dFdx(i0), dFdy(i0));
     float z0 = 1.0 / i0;
 
     // The pixel's place in the 3 x 3 pattern turns its taps and sets their
     // distances: a turn of 10 degrees a column and 30 degrees a row.
-    vec2 pixel = floor(uv * ScreenRes.xy);
+    vec2 centre = uv * ScreenRes.xy;  // in pixels, on a pixel's centre
+    vec2 pixel = floor(centre);
     vec2 place = pixel - 3.0 * floor(pixel * (1.0 / 3.0));
     float cell = place.x + 3.0 * place.y;
     float spread = fract(cell * 0.618034 + 0.1);
     vec2 column = turn(place.x, 0.17453293);
     vec2 row = turn(place.y, 0.52359878);
     vec2 direction = vec2(column.x * row.x - column.y * row.y, column.x * row.y + column.y * row.x);
+    vec2 across = vec2(-direction.y, direction.x);
 
     float world = z0 * (1.0 / (FOCAL * 0.5 * ScreenRes.y));
     float radius = min(RADIUS / world, MAX_PIXELS);
 
-    // Two directions at right angles, each at its share of the radius.
-    vec2 across = vec2(-direction.y, direction.x);
     float near_distance = max(radius * (spread * 0.5), 1.0);
     float far_distance = max(radius * ((1.0 + spread) * 0.5), 1.0);
-    float occlusion = pair_occlusion(direction, near_distance, direction * near_distance * ScreenInv.xy,
-                                     z0, world, slope)
-                    + pair_occlusion(across, far_distance, across * far_distance * dUV.xy,
-                                     z0, world, slope);
+    // Whole pixels, pulled in on either axis so that both taps stay in the
+    // window: the pixels to the nearer edge.
+    vec2 margin = min(centre, ScreenRes.xy - centre) - 0.5;
+    vec2 near_pixels = clamp(floor(direction * near_distance + 0.5), -margin, margin);
+    vec2 far_pixels = clamp(floor(across * far_distance + 0.5), -margin, margin);
+
+    // The eye ray through the pixel, at view depth 1, and its move per pixel.
+    vec2 extent = vec2(ScreenRes.x * ScreenInv.y, 1.0) * (1.0 / FOCAL);
+    vec3 ray = vec3((2.0 * uv - 1.0) * extent, -1.0);
+    vec2 pixel_ray = 2.0 * ScreenInv.xy * extent;
+
+    vec3 p0 = ray * z0;
+    vec3 a, b, c, d;
+    vec2 ab, cd;
+    taps(near_pixels, ray, p0, pixel_ray, a, b, ab);
+    taps(far_pixels, ray, p0, pixel_ray, c, d, cd);
+    // The chords between the taps of each pair span the surface around the
+    // pixel: its normal, turned towards the eye.
+    vec3 normal = cross(a - b, c - d);
+    normal *= inversesqrt(max(dot(normal, normal), 1.0e-30));
+    float toward = dot(normal, ray);
+    normal *= -sign(toward);
+    float occlusion = pair_occlusion(a, b, ab, normal) + pair_occlusion(c, d, cd, normal);
+    // Seen edge-on, where the surface turns away at an outline, a line of
+    // pixels runs almost along the surface and tells nothing of its shape:
+    // the occlusion fades out as the surface turns from about 84 to 87
+    // degrees away from the eye (squared cosines 0.01 to 0.0025, against the
+    // ray's squared length, 1 to 2).
+    occlusion *= clamp((toward * toward - 0.0025 * dot(ray, ray)) * 133.0, 0.0, 1.0);
     float open = clamp(1.0 - STRENGTH * 0.5 * occlusion, 0.0, 1.0);
 
-    // Open sky, where nothing was drawn, and outlines, where the depth jumps
-    // and the pixel has no surface to speak of, stay open.
-    if (i0 < 1.001 / FAR || max(abs(slope.x), abs(slope.y)) > 0.05 * i0)
+    // Open sky, where nothing was drawn, stays open.
+    if (i0 < 1.001 / FAR)
         open = 1.0;
     gl_FragColor = vec4(open, open, open, 1.0);
 }

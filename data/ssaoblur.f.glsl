@@ -1,9 +1,13 @@
 #version 110
 #extension GL_ARB_derivative_control : enable
 // Smooths the occlusion over the 3 x 3 block of pixels whose taps it was made
-// from, weighting each neighbour by how near its depth lies to the pixel's so
-// that nothing bleeds across an edge, and lays it over the scene's colours.
-// Output alpha 1: the result replaces the frame.
+// from and lays it over the scene's colours, so that the tap pattern leaves
+// neither grain nor pattern behind. A neighbour counts for nothing where it
+// lies on another surface, so that nothing bleeds across an edge: the window
+// depth runs on linearly across any flat surface however steep, so a side
+// neighbour belongs to the pixel's surface as far as its step in depth is no
+// larger than the step to the opposite neighbour. Output alpha 1: the result
+// replaces the frame.
 //
 // Lookups are most of the cost on the software renderer. Where fine
 // derivatives are at hand, each pixel looks up only its own texel and those
@@ -20,9 +24,9 @@ varying vec2 uv;
 
 const float NEAR = 1.0;
 const float FAR = 1000.0;
-// A neighbour whose view depth differs from the pixel's by this share of it
-// lies on another surface and counts for nothing.
-const float TOLERANCE = 0.05;
+// A side neighbour whose view depth steps this share of the pixel's further
+// than the opposite neighbour's lies on another surface and counts for nothing.
+const float TOLERANCE = 0.03;
 
 float depth_at(vec2 offset) { return texture2D(depthTex, uv + offset * dUV.xy).a; }
 float open_at(vec2 offset) { return texture2D(aoTex, uv + offset * dUV.xy).r; }
@@ -70,12 +74,17 @@ void main()
     // The reciprocal of the view depth is affine in the window depth d, so a
     // relative difference of view depth is a difference of d times this.
     float scale = (FAR - NEAR) / ((FAR - d0 * (FAR - NEAR)) * TOLERANCE);
-    // Sides are weighed by their depth; a corner counts as on the pixel's
-    // surface as far as both sides next to it are.
-    vec4 side_weights = max(1.0 - abs(sides - d0) * scale, 0.0);
+    // Sides are weighed by how much further their depth steps than the
+    // opposite side's; a corner counts as on the pixel's surface as far as
+    // both sides next to it are.
+    vec4 steps = abs(sides - d0);
+    vec4 side_weights = max(1.0 - max(steps - steps.yxwz, 0.0) * scale, 0.0);
     vec4 corner_weights = min(side_weights.xyxy, side_weights.zzww);
     float sum = open + dot(side_weights, side_open) + dot(corner_weights, corner_open);
     float weights = 1.0 + dot(side_weights + corner_weights, vec4(1.0));
     vec3 colour = texture2D(srcTex, uv).rgb;
-    gl_FragColor = vec4(colour * (sum / weights), 1.0);
+    // The sky, where nothing was drawn, stays as it is, also in a gap between
+    // two things whose depths step alike.
+    float open_here = d0 < 1.0 ? sum / weights : 1.0;
+    gl_FragColor = vec4(colour * open_here, 1.0);
 }

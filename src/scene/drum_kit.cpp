@@ -2,7 +2,7 @@
 //
 // Owns: drum_pieces.
 // Depends on: the drum note table, note ages, placement_apply, the drum and
-// cymbal meshes, demo_time, GL.
+// cymbal meshes, demo_time, GL. Sets GL's current normal to zero (none).
 // Threads: main thread, inside the scene pass.
 #include "scene/drum_kit.h"
 #include "scene/sections.h"
@@ -35,6 +35,10 @@ float drum_flash(float age)
 
 void draw_drum_kit()
 {
+    // The drum and cymbal meshes have no normal array: every vertex takes the
+    // current normal, which the zero normal marks as none, so that the scene
+    // program lights them by their shape.
+    glNormal3f(0, 0, 0);
     float ages[NOTE_AGE_COUNT];
     note_ages_fill(note_table_drums, demo_time, NEVER_SOUNDED, ages);
     for (const drum_piece &piece : drum_pieces) {

@@ -164,7 +164,7 @@ TEST_F(Passes2d, PaperThatFailedToLoadDarkensEvenly)
     gfx_reset_state();
 }
 
-TEST_F(Passes2d, ProjectPaperDarkensTheFrameByAboutATenth)
+TEST_F(Passes2d, ProjectPaperDarkensTheFrameByAboutATwelfthWithVisibleGrain)
 {
     paper_texture = gfx_load_texture("data/paper_overlay.png");
     ASSERT_NE(paper_texture, 0) << "build the assets target first";
@@ -185,10 +185,10 @@ TEST_F(Passes2d, ProjectPaperDarkensTheFrameByAboutATenth)
         darkest = std::min<int>(darkest, frame[i + 1]);
     }
     double darkening = 1.0 - sum / (frame.size() / 4) / 255.0;
-    EXPECT_GT(darkening, 0.08);
-    EXPECT_LT(darkening, 0.105);
-    EXPECT_GT(lightest - darkest, 2) << "the fibres show";
-    EXPECT_LT(lightest - darkest, 16) << "faintly";
+    EXPECT_GT(darkening, 0.07);
+    EXPECT_LT(darkening, 0.094);
+    EXPECT_GT(lightest - darkest, 8) << "the fibres show";
+    EXPECT_LT(lightest - darkest, 20) << "quietly";
 }
 
 TEST_F(Passes2d, SsaoPassIsThePostProcess)

@@ -3,6 +3,7 @@
 // always gives one picture.
 #include "support/gl_window.h"
 
+#include "data.h"
 #include "mesh.h"
 #include "sys.h"
 #include "scene/draw.h"
@@ -15,6 +16,7 @@
 #include <GL/glext.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -160,6 +162,40 @@ TEST_F(Sections, DrumsFlashRedOnTheirHits)
     rgba8 resting = centre_colour(hit + 0.3f);
     EXPECT_GT(flashing.r, 2 * flashing.g) << flashing;
     EXPECT_NEAR(resting.r, resting.g, 2) << resting;
+}
+
+TEST_F(Sections, DrumsShowTheirFormWithoutNormals)
+{
+    // A tom seen level from its side, at rest, with the scene program: the
+    // kit marks its meshes' missing normals with the zero normal, and the
+    // program lights them by their shape, so the shell turns from light to
+    // shade across the window.
+    const drum_piece &tom = drum_pieces[0];
+    GLuint program = shader_load_program("data/simple.v.glsl", "data/rimlight.f.glsl");
+    demo_time = 10.0f;
+    look(tom.position + vec3(0, 0.3f, 3.5f), tom.position);
+    glNormal3f(0, 0, 1);
+    glUseProgram(program);
+    draw_drum_kit();
+    glUseProgram(0);
+    std::array<GLfloat, 4> normal = gl_get_float4(GL_CURRENT_NORMAL);
+    EXPECT_EQ(normal[0], 0.0f);
+    EXPECT_EQ(normal[1], 0.0f);
+    EXPECT_EQ(normal[2], 0.0f);
+
+    int darkest = 255, lightest = 0, covered = 0;
+    int y = screen_height / 2;
+    for (int x = 0; x < screen_width; x++) {
+        rgba8 c = gl_pixel(x, y);
+        if (c.r == 0 && c.g == 0 && c.b == 0)
+            continue;  // the clear colour
+        covered++;
+        darkest = std::min<int>(darkest, c.g);
+        lightest = std::max<int>(lightest, c.g);
+    }
+    ASSERT_GT(covered, 100) << "the tom should cross the middle row";
+    EXPECT_GT(lightest - darkest, 60) << "from " << darkest << " to " << lightest;
+    glDeleteProgram(program);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // What the project's occlusion shaders do to a frame: a crease and a contact
-// point darken; flat ground, however tilted, and a wall behind something that
-// floats well in front of it keep their colours; nothing brightens.
+// point darken; flat ground, however tilted, gently rolling ground, steep
+// surfaces close up and a wall behind something that floats well in front of
+// it keep their colours; the window's edges darken no more than its inside;
+// nothing brightens.
 #include "support/ssao_fixture.h"
 #include "support/stand_in_scene.h"
 
@@ -9,6 +11,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -47,18 +50,57 @@ double darkening(const frame &plain, const frame &shaded, int x, int y)
     return 1.0 - (double)(b[0] + b[1] + b[2]) / (a[0] + a[1] + a[2]);
 }
 
-class SsaoOcclusionFrames : public SsaoGl {
+// Darkening in 8-bit levels: the most any channel lost.
+int levels_lost(const frame &plain, const frame &shaded, int x, int y)
+{
+    int lost = 0;
+    for (int c = 0; c < 3; c++)
+        lost = std::max(lost, plain.at(x, y)[c] - shaded.at(x, y)[c]);
+    return lost;
+}
+
+int count_brightened(const frame &plain, const frame &shaded)
+{
+    int brighter = 0;
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++)
+            for (int c = 0; c < 3; c++)
+                brighter += shaded.at(x, y)[c] > plain.at(x, y)[c] + 1;
+    return brighter;
+}
+
+// Mean darkening in levels (all three channels) over a rectangle.
+double mean_lost(const frame &plain, const frame &shaded, int x0, int y0, int x1, int y1)
+{
+    double sum = 0;
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++)
+            for (int c = 0; c < 3; c++)
+                sum += plain.at(x, y)[c] - shaded.at(x, y)[c];
+    return sum / (3.0 * (x1 - x0) * (y1 - y0));
+}
+
+// The frame of a stand-in scene before and after the post-process.
+class SsaoOcclusionView : public SsaoGl {
 protected:
-    void SetUp() override
+    void shade(stand_in_view view)
     {
-        SsaoGl::SetUp();
         ssao_init();
-        stand_in_scene_draw();
+        stand_in_scene_draw(view);
         plain = read_frame();
         ssao_render();
         shaded = read_frame();
     }
     frame plain, shaded;
+};
+
+class SsaoOcclusionFrames : public SsaoOcclusionView {
+protected:
+    void SetUp() override
+    {
+        SsaoOcclusionView::SetUp();
+        shade(STAND_IN_ROOM);
+    }
 };
 
 }  // namespace
@@ -103,12 +145,7 @@ TEST_F(SsaoOcclusionFrames, NoHaloOnTheWallAroundTheFloatingBox)
 
 TEST_F(SsaoOcclusionFrames, NothingBrightens)
 {
-    int brighter = 0;
-    for (int y = 0; y < H; y++)
-        for (int x = 0; x < W; x++)
-            for (int c = 0; c < 3; c++)
-                brighter += shaded.at(x, y)[c] > plain.at(x, y)[c] + 1;
-    EXPECT_EQ(brighter, 0);
+    EXPECT_EQ(count_brightened(plain, shaded), 0);
 }
 
 TEST_F(SsaoOcclusionFrames, BlurSharingLookupsInItsPixelGroupsMatchesNineLookups)
@@ -138,4 +175,62 @@ TEST_F(SsaoOcclusionFrames, BlurSharingLookupsInItsPixelGroupsMatchesNineLookups
                 if (std::abs(nine.at(x, y)[c] - shaded.at(x, y)[c]) > 1 && differ++ == 0)
                     ADD_FAILURE() << "first difference at " << x << ", " << y;
     EXPECT_EQ(differ, 0);
+}
+
+TEST_F(SsaoOcclusionView, RollingGroundKeepsItsColoursUpToTheTopEdge)
+{
+    // Folds of up to 22 degrees between flat facets, seen from steeply above
+    // near the bottom edge to a grazing angle at the top edge: no fold is a
+    // crease, and the taps that would reach beyond the top edge see no crease
+    // there either.
+    shade(STAND_IN_ROLLING_GROUND);
+    int sky = 0, worst = 0, worst_x = 0, worst_y = 0;
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++) {
+            sky += plain.depth[(size_t)y * W + x] == 1.0f;
+            int lost = levels_lost(plain, shaded, x, y);
+            if (lost > worst) {
+                worst = lost;
+                worst_x = x;
+                worst_y = y;
+            }
+        }
+    ASSERT_EQ(sky, 0) << "the ground should fill the window";
+    EXPECT_LE(worst, 3) << "levels lost at " << worst_x << ", " << worst_y;
+    EXPECT_EQ(count_brightened(plain, shaded), 0);
+}
+
+TEST_F(SsaoOcclusionView, SteepSurfacesCloseUpKeepTheirColours)
+{
+    // The key tops are seen from a little above, at grazing angles, a unit or
+    // two away: those of the keys without raised keys beside them, whose
+    // edges turn away from the eye, stay as they are.
+    shade(STAND_IN_CLOSE_UP);
+    for (int key = 2; key <= 4; key++)
+        for (double z = 1.5; z >= -12; z -= 0.5) {
+            int x, y;
+            stand_in_scene_project(key + 0.5, 0.6, z, &x, &y, STAND_IN_CLOSE_UP);
+            if (x < 0 || x >= W || y < 0 || y >= H)
+                continue;
+            EXPECT_LE(levels_lost(plain, shaded, x, y), 3) << "key " << key << " at z " << z
+                                                           << ": " << x << ", " << y;
+        }
+    EXPECT_EQ(count_brightened(plain, shaded), 0);
+}
+
+TEST_F(SsaoOcclusionView, EdgesDarkenNoMoreThanTheInside)
+{
+    // The two outer rows and columns on each side against everything inside
+    // them, in 8-bit levels: what lies beyond the edge is unknown and must
+    // not count as occluding.
+    for (stand_in_view view : {STAND_IN_ROOM, STAND_IN_ROLLING_GROUND, STAND_IN_CLOSE_UP}) {
+        shade(view);
+        double inside = mean_lost(plain, shaded, 2, 2, W - 2, H - 2);
+        const int edges[4][4] = {{0, 0, W, 2}, {0, H - 2, W, H}, {0, 0, 2, H}, {W - 2, 0, W, H}};
+        const char *names[4] = {"bottom", "top", "left", "right"};
+        for (int e = 0; e < 4; e++)
+            EXPECT_LE(mean_lost(plain, shaded, edges[e][0], edges[e][1], edges[e][2], edges[e][3]),
+                      inside + 0.5)
+                << names[e] << " rows of view " << view;
+    }
 }

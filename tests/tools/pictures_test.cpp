@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <pnglite.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -132,23 +134,32 @@ TEST(Pictures, TitleCardsKeepTheirContentInTheBandA16By9WindowShows)
     EXPECT_NE(one.rgba, two.rgba) << "the title and the end card are the same picture";
 }
 
-TEST(Pictures, PaperIsOpaqueNearWhiteWithFaintFibres)
+TEST(Pictures, PaperIsOpaqueLightGreyWithFibresBothWays)
 {
     picture paper = load("data/paper_overlay.png");
-    double sum = 0;
+    double sum = 0, squares = 0;
     int darkest = 255, lightest = 0;
     for (size_t i = 0; i < paper.rgba.size(); i += 4) {
         EXPECT_EQ(paper.rgba[i + 3], 255);
         int grey = (paper.rgba[i] + paper.rgba[i + 1] + paper.rgba[i + 2]) / 3;
         sum += grey;
+        squares += (double)grey * grey;
         darkest = std::min(darkest, grey);
         lightest = std::max(lightest, grey);
     }
-    double mean = sum / (paper.rgba.size() / 4) / 255.0;
-    // The paper pass takes 0.1 x the texel off each channel: about 10 %.
-    EXPECT_GT(0.1 * mean, 0.093);
-    EXPECT_GT(darkest, 150) << "fibres too dark for near-white paper";
-    EXPECT_GT(lightest - darkest, 20) << "no fibres";
+    double count = paper.rgba.size() / 4;
+    double mean = sum / count;
+    double spread = std::sqrt(squares / count - mean * mean);
+    // The paper pass takes 0.1 x the texel off each channel: on average no
+    // more than 9.4 %, and the grain varies that by several of the frame's
+    // levels without ever letting it through untouched.
+    EXPECT_LT(0.1 * mean / 255.0, 0.094);
+    EXPECT_GT(0.1 * mean / 255.0, 0.07);
+    EXPECT_GT(spread, 10.0) << "no grain to see";
+    EXPECT_LT(spread, 40.0) << "grain too loud";
+    EXPECT_EQ(lightest, 255) << "no dense fibres";
+    EXPECT_LT(darkest, 150) << "no pale fibres";
+    EXPECT_GT(darkest, 64) << "fibres too pale for paper";
 }
 
 TEST(Pictures, OverlayIsSmall)

@@ -2,8 +2,12 @@
 // "data/overlay.png", which the show loads but never draws.
 //
 // The paper pass multiplies each colour channel of the frame by 1 - 0.1 x the
-// paper's texel, so near-white paper takes about 10 % off the frame and the
-// fibres, a little darker than the paper, show as faint lighter threads.
+// paper's texel: a white texel takes 10 % off, a black one nothing. The paper
+// is a light grey of about 0.84, so that it takes about 8.4 % off on average
+// and its grain can show both ways: pale fibres (dark texels) let up to 2.5 %
+// more of the frame through and show as light threads, dense ones (white
+// texels) take up to 1.6 % more and show as darker threads, a few levels of
+// the frame's 255 either way, over soft clouds of thicker and thinner pulp.
 //
 // Depends on: the shared canvas, colour and random helpers.
 #include "pictures.h"
@@ -13,16 +17,18 @@
 static const int paper_width = 1024;
 static const int paper_height = 512;  // the power-of-two shape nearest 16:9
 
+// The pulp's tone, a little warm: the frame comes out a shade warmer.
+static rgb paper_tone() { return rgb8(216, 213, 205); }
+
 // Large soft blotches: the uneven thickness of the pulp.
 static void draw_clouds(cairo_t *cr, prng *r)
 {
-    for (int i = 0; i < 70; i++) {
+    for (int i = 0; i < 90; i++) {
         double x = prng_range(r, -50, paper_width + 50);
         double y = prng_range(r, -50, paper_height + 50);
-        double radius = prng_range(r, 40, 190);
-        double alpha = prng_range(r, 0.05, 0.22);
-        bool darker = prng_unit(r) < 0.6;
-        rgb tone = darker ? rgb8(222, 216, 204) : rgb8(255, 255, 253);
+        double radius = prng_range(r, 30, 160);
+        double alpha = prng_range(r, 0.15, 0.4);
+        rgb tone = prng_unit(r) < 0.5 ? rgb8(238, 236, 230) : rgb8(180, 176, 168);
         cairo_pattern_t *blot = cairo_pattern_create_radial(x, y, 0, x, y, radius);
         cairo_pattern_add_color_stop_rgba(blot, 0.0, tone.r, tone.g, tone.b, alpha);
         cairo_pattern_add_color_stop_rgba(blot, 1.0, tone.r, tone.g, tone.b, 0.0);
@@ -32,18 +38,19 @@ static void draw_clouds(cairo_t *cr, prng *r)
     }
 }
 
-// One fibre: a short, gently bent stroke.
+// One fibre: a gently bent stroke, wide enough to survive the stretch of the
+// picture over the window.
 static void draw_fibre(cairo_t *cr, prng *r, rgb colour, double alpha, double max_length)
 {
     double x = prng_range(r, 0, paper_width), y = prng_range(r, 0, paper_height);
     double angle = prng_range(r, 0, 2 * M_PI);
-    double length = prng_range(r, 4, max_length);
+    double length = prng_range(r, 6, max_length);
     double bend = prng_range(r, -0.35, 0.35);
     double dx = cos(angle) * length, dy = sin(angle) * length;
     double mx = x + dx / 2 - dy * bend / 2, my = y + dy / 2 + dx * bend / 2;
     cairo_move_to(cr, x, y);
     cairo_curve_to(cr, mx, my, mx, my, x + dx, y + dy);
-    cairo_set_line_width(cr, prng_range(r, 0.5, 1.4));
+    cairo_set_line_width(cr, prng_range(r, 0.8, 1.8));
     set_colour(cr, colour, alpha);
     cairo_stroke(cr);
 }
@@ -53,18 +60,19 @@ bool draw_paper(const std::string &path)
     canvas c = canvas_create(paper_width, paper_height);
     cairo_t *cr = c.cr;
     prng r = {0x7E5A1A2012ull};
-    set_colour(cr, rgb8(250, 248, 243));
+    set_colour(cr, paper_tone());
     cairo_paint(cr);
     draw_clouds(cr, &r);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    for (int i = 0; i < 6000; i++)
-        draw_fibre(cr, &r, rgb8(196, 190, 178), prng_range(&r, 0.08, 0.3), 32);
-    for (int i = 0; i < 2000; i++)
-        draw_fibre(cr, &r, rgb8(255, 255, 255), prng_range(&r, 0.3, 0.7), 24);
+    // Pale fibres, the light threads, and dense ones, the darker threads.
+    for (int i = 0; i < 4000; i++)
+        draw_fibre(cr, &r, rgb8(112, 108, 100), prng_range(&r, 0.25, 0.6), 28);
+    for (int i = 0; i < 3000; i++)
+        draw_fibre(cr, &r, rgb8(255, 255, 255), prng_range(&r, 0.5, 1.0), 24);
     // A few coloured threads, as in laid writing paper.
     for (int i = 0; i < 28; i++) {
         rgb thread = prng_unit(&r) < 0.5 ? rgb8(150, 170, 215) : rgb8(215, 150, 150);
-        draw_fibre(cr, &r, thread, 0.5, 60);
+        draw_fibre(cr, &r, thread, 0.6, 60);
     }
     bool ok = canvas_write_png(&c, path, {1, 1, 1});
     canvas_destroy(&c);
