@@ -56,7 +56,7 @@ bool check_channels(const score &s, std::string &error)
                                            a.drums != b.drums || a.volume != b.volume ||
                                            a.pan != b.pan || a.reverb != b.reverb || a.chorus != b.chorus ||
                                            a.font != b.font || a.gain != b.gain || a.width != b.width ||
-                                           a.low_cut != b.low_cut)) {
+                                           a.low_cut != b.low_cut || a.high_cut != b.high_cut)) {
                 error = "parts \"" + b.name + "\" and \"" + a.name + "\" share channel " +
                         std::to_string(a.channel) + " but sound differently";
                 return false;
@@ -85,7 +85,7 @@ fluid_settings_t *make_settings(bool effects)
     fluid_settings_setnum(settings, "synth.gain", 0.5);
     fluid_settings_setnum(settings, "synth.reverb.room-size", 0.62);
     fluid_settings_setnum(settings, "synth.reverb.damp", 0.35);
-    fluid_settings_setnum(settings, "synth.reverb.width", 0.9);
+    fluid_settings_setnum(settings, "synth.reverb.width", 0.6);
     fluid_settings_setnum(settings, "synth.reverb.level", 0.75);
     fluid_settings_setnum(settings, "synth.chorus.depth", 6.0);
     fluid_settings_setnum(settings, "synth.chorus.level", 1.2);
@@ -267,12 +267,12 @@ void schedule(const score &s, int64_t frames, attack_meter &attacks,
         });
 }
 
-// A part's own sound shaping, one per channel and synthesiser.
+// A part's own sound shaping, one per channel and synthesiser: its gain,
+// high- and low-pass, then its width.
 struct channel_shape {
     bool used = false;
     double gain = 1, side = 1;  // side: the share of L - R kept
-    bool cut = false;
-    biquad low[2][2];  // two sections for each side
+    std::vector<biquad> filters[2];  // for each side, in series
 };
 
 std::vector<channel_shape> shapes_of(const score &s)
@@ -283,10 +283,17 @@ std::vector<channel_shape> shapes_of(const score &s)
         c.used = true;
         c.gain = std::pow(10.0, p.gain / 20.0);
         c.side = p.width / 100.0;
-        c.cut = p.low_cut > 0;
-        if (c.cut)
-            for (auto &side : c.low)
-                side[0] = side[1] = biquad_high_pass(p.low_cut, music_rate);
+        // Two sections for each corner: a steep fourth-order Butterworth.
+        for (std::vector<biquad> &side : c.filters) {
+            side.clear();
+            if (p.low_cut > 0)
+                side = {biquad_high_pass(p.low_cut, music_rate, 0.5411961),
+                        biquad_high_pass(p.low_cut, music_rate, 1.3065630)};
+            if (p.high_cut > 0) {
+                side.push_back(biquad_low_pass(p.high_cut, music_rate, 0.5411961));
+                side.push_back(biquad_low_pass(p.high_cut, music_rate, 1.3065630));
+            }
+        }
     }
     return shapes;
 }
@@ -296,10 +303,10 @@ void shape_into(channel_shape &c, const float *left, const float *right, int n, 
 {
     for (int i = 0; i < n; i++) {
         double l = left[i] * c.gain, r = right[i] * c.gain;
-        if (c.cut) {
-            l = c.low[0][1].run(c.low[0][0].run(l));
-            r = c.low[1][1].run(c.low[1][0].run(r));
-        }
+        for (biquad &f : c.filters[0])
+            l = f.run(l);
+        for (biquad &f : c.filters[1])
+            r = f.run(r);
         double mid = 0.5 * (l + r), side = 0.5 * (l - r) * c.side;
         out_left[i] += (float)(mid + side);
         out_right[i] += (float)(mid - side);

@@ -2,8 +2,9 @@
 //
 // Piano notes: a note is heard when, within 25 ms of its time, the energy of
 // its pitch band rises 3 dB or more over the 25 ms before. The band is a
-// narrow band-pass on the lowest harmonic at or above 300 Hz (a low note is
-// heard by its overtones), run forwards and backwards so it adds no delay.
+// third of an octave around its fundamental, or for a note below 150 Hz
+// around its lowest harmonic from 150 Hz (a low note is heard by its
+// overtones), run forwards and backwards so it adds no delay.
 //
 // Onsets: the second difference of the mono mix rises sharply where an
 // attack begins; a row is measured where that rise stands at least four
@@ -104,7 +105,10 @@ void measure_level(const std::vector<int16_t> &x, music_figures &f)
             f.worst_mono_loss_db = loss;
             f.worst_mono_second = (int)s;
         }
-        f.mono_seconds_over_3db += loss > 3.0;
+        if (loss > 3.0) {
+            f.mono_seconds_over_3db++;
+            f.mono_seconds.push_back((int)s);
+        }
     }
     double sum[2] = {0, 0}, energy = 0, low = 0;
     biquad lp[2][2] = {{biquad_low_pass(20, rate, 0.5411961), biquad_low_pass(20, rate, 1.3065630)}};
@@ -127,11 +131,11 @@ void measure_level(const std::vector<int16_t> &x, music_figures &f)
 double band_rise_db(const std::vector<double> &mono, int64_t e, int note)
 {
     double f0 = 440.0 * std::pow(2.0, (note - 69) / 12.0);
-    double hz = f0 * std::ceil(300.0 / f0 - 1e-9);
+    double hz = f0 * std::ceil(200.0 / f0 - 1e-9);
     int64_t from = std::max<int64_t>(0, e - 200 * ms), to = std::min<int64_t>((int64_t)mono.size(), e + 200 * ms);
     std::vector<double> band(mono.begin() + from, mono.begin() + to);
     for (int pass = 0; pass < 2; pass++) {
-        biquad bp = biquad_band_pass(hz, rate, 6.0);
+        biquad bp = biquad_band_pass(hz, rate, 8.65);
         for (double &v : band)
             v = bp.run(v);
         std::reverse(band.begin(), band.end());
@@ -151,11 +155,17 @@ double band_rise_db(const std::vector<double> &mono, int64_t e, int note)
 void measure_piano(const std::vector<double> &mono, const score &s, music_figures &f)
 {
     f.piano_notes = f.piano_heard = 0;
-    for (const table_row &row : table_rows(s, "piano")) {
-        if (note_event_is_end(row.event) || row.event.velocity < 40)
+    std::vector<table_row> rows = table_rows(s, "piano");
+    for (size_t i = 0; i < rows.size(); i++) {
+        const note_event &e = rows[i].event;
+        if (note_event_is_end(e) || e.velocity < 40)
             continue;
         f.piano_notes++;
-        f.piano_heard += band_rise_db(mono, std::lround((double)row.event.time * rate), row.event.note) >= 3.0;
+        double rise = band_rise_db(mono, std::lround((double)e.time * rate), e.note);
+        if (rise >= 3.0)
+            f.piano_heard++;
+        else
+            f.piano_unheard.push_back({i, score_position_text(rows[i].position), e.note, e.velocity, rise});
     }
 }
 
@@ -168,7 +178,9 @@ void measure_onsets(const std::vector<double> &mono, const score &s, music_figur
         report_onsets o;
         o.table = name;
         double sum = 0;
-        for (const table_row &row : table_rows(s, name)) {
+        std::vector<table_row> rows = table_rows(s, name);
+        for (size_t r = 0; r < rows.size(); r++) {
+            const table_row &row = rows[r];
             if (note_event_is_end(row.event))
                 continue;
             o.rows++;
@@ -191,6 +203,8 @@ void measure_onsets(const std::vector<double> &mono, const score &s, music_figur
             double error = (double)(at - e) / ms;
             o.measured++;
             o.within_1ms += std::fabs(error) <= 1.0;
+            if (std::fabs(error) > 1.0)
+                o.late.push_back({r, score_position_text(row.position), row.event.note, row.event.velocity, error});
             o.worst_ms = std::max(o.worst_ms, std::fabs(error));
             sum += error;
         }
@@ -200,6 +214,13 @@ void measure_onsets(const std::vector<double> &mono, const score &s, music_figur
 }
 
 const char *verdict(bool ok) { return ok ? "ok" : "MISSED"; }
+
+void print_rows(const std::vector<report_row> &rows, const char *unit, FILE *out)
+{
+    for (const report_row &r : rows)
+        fprintf(out, "      row %3zu  %-22s note %3d  velocity %3d  %+.2f %s\n", r.row, r.where.c_str(), r.note,
+                r.velocity, r.value, unit);
+}
 
 }  // namespace
 
@@ -243,17 +264,28 @@ void music_print(const music_figures &f, FILE *out)
     fprintf(out, "mono fold-down loss    worst %.2f dB in second %d, %d seconds over 3 dB   (%s)\n",
             f.worst_mono_loss_db, f.worst_mono_second, f.mono_seconds_over_3db,
             verdict(f.mono_seconds_over_3db == 0));
+    if (!f.mono_seconds.empty()) {
+        fprintf(out, "      seconds:");
+        for (int second : f.mono_seconds)
+            fprintf(out, " %d", second);
+        fprintf(out, "\n");
+    }
     fprintf(out, "DC                     %.6f of full scale   (under 0.0001: %s)\n", f.dc, verdict(f.dc < 1e-4));
     fprintf(out, "energy below 20 Hz     %.3f %%   (under 0.5 %%: %s)\n", 100.0 * f.sub_20hz_share,
             verdict(f.sub_20hz_share < 0.005));
     double heard = f.piano_notes ? (double)f.piano_heard / f.piano_notes : 0;
     fprintf(out, "piano notes heard      %d of %d with velocity 40 or more, %.1f %%   (at least 90 %%: %s)\n",
             f.piano_heard, f.piano_notes, 100.0 * heard, verdict(heard >= 0.9));
+    if (!f.piano_unheard.empty())
+        fprintf(out, "    not heard (rise of the pitch band within 25 ms):\n");
+    print_rows(f.piano_unheard, "dB", out);
     fprintf(out, "table rows' onsets (rows whose attack stands clear enough to measure):\n");
-    for (const report_onsets &o : f.onsets)
+    for (const report_onsets &o : f.onsets) {
         fprintf(out, "  %-8s %3d rows, %3d measured, %3d within 1 ms, worst %.2f ms, mean %+.2f ms   (%s)\n",
                 o.table.c_str(), o.rows, o.measured, o.within_1ms, o.worst_ms, o.mean_ms,
                 verdict(o.within_1ms == o.measured));
+        print_rows(o.late, "ms", out);
+    }
 }
 
 bool music_read(const std::string &path, std::vector<int16_t> &interleaved, std::string &error)

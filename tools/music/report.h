@@ -20,10 +20,19 @@ struct report_section {
     double mean, low, high;  // short-term LUFS: power mean, lowest, highest
 };
 
+// A row the report names: where it is and what was measured there.
+struct report_row {
+    size_t row;
+    std::string where;  // bar and beat
+    int note, velocity;
+    double value;       // dB of rise, or ms of onset offset
+};
+
 struct report_onsets {
     std::string table;
     int rows = 0, measured = 0, within_1ms = 0;
     double worst_ms = 0, mean_ms = 0;
+    std::vector<report_row> late;  // measured more than 1 ms off
 };
 
 struct music_figures {
@@ -39,6 +48,8 @@ struct music_figures {
     double dc;                         // the larger channel's mean, full scale 1
     double sub_20hz_share;             // of the energy
     int piano_notes, piano_heard;      // rows of velocity 40 or more; of them, heard
+    std::vector<report_row> piano_unheard;
+    std::vector<int> mono_seconds;     // the seconds over 3 dB
     std::vector<report_onsets> onsets;
 };
 

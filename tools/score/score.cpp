@@ -430,6 +430,16 @@ void parser::part_line(const std::vector<std::string> &w)
             p.reverb = parse_int(value, 0, 127, "reverb");
         } else if (key == "chorus") {
             p.chorus = parse_int(value, 0, 127, "chorus");
+        } else if (key == "font") {
+            p.font = value;
+        } else if (key == "gain") {
+            p.gain = parse_int(value, -40, 12, "gain");
+        } else if (key == "width") {
+            p.width = parse_int(value, 0, 100, "width");
+        } else if (key == "lowcut") {
+            p.low_cut = parse_int(value, 0, 400, "low cut");
+        } else if (key == "highcut") {
+            p.high_cut = parse_int(value, 0, 20000, "high cut");
         } else if (key == "vel") {
             d.velocity = parse_int(value, 1, 127, "velocity");
         } else if (key == "len") {
