@@ -2,14 +2,15 @@
 //
 // Piano notes: a note is heard when, within 25 ms of its time, the energy of
 // its pitch band rises 3 dB or more over the 25 ms before. The band is a
-// third of an octave around its fundamental, or for a note below 150 Hz
-// around its lowest harmonic from 150 Hz (a low note is heard by its
+// sixth of an octave around its fundamental, or for a note below 200 Hz
+// around its lowest harmonic from 200 Hz (a low note is heard by its
 // overtones), run forwards and backwards so it adds no delay.
 //
 // Onsets: the second difference of the mono mix rises sharply where an
 // attack begins; a row is measured where that rise stands at least four
 // times above the 25 ms before it, and its onset is the first frame over
-// twice that background.
+// twice that background. On the beat grid other parts attack with a row;
+// the renderer places them by the same rule.
 #include "report.h"
 #include "filter.h"
 #include "loudness.h"
