@@ -5,10 +5,11 @@
 // Threads: any.
 //
 // A note is placed by its attack, the first frame at which it reaches a
-// tenth of its peak: recorded drums and pianos take up to 4 ms to get
+// tenth of its peak over 100 ms: recorded drums and pianos take up to 4 ms to get
 // there, so each note starts that much before its time, and what is heard
 // lands where the scene shows it. The attacks are measured once per channel,
-// note and velocity on a dry synthesiser.
+// note and velocity on a dry synthesiser, shaped as the part's sound is: the
+// reverb and chorus arrive later than the attack.
 //
 // The synthesiser renders in fixed blocks of 64 frames and starts a note only
 // at a block's start, up to 1.3 ms late. So the score is spread over eight
@@ -39,6 +40,7 @@ const int block = 64;  // the synthesiser's processing block
 const int phases = 8;  // synthesisers, their blocks offset by block / phases
 const int channels = 16;
 const int chunk = 4096;  // frames per call into the synthesiser
+const int attack_window = music_rate / 10;  // frames in which a note's peak is taken
 
 struct synth_event {
     int64_t block;  // block index in its synthesiser's own time
@@ -73,12 +75,9 @@ fluid_settings_t *make_settings(bool effects)
     fluid_settings_setnum(settings, "synth.sample-rate", music_rate);
     fluid_settings_setint(settings, "synth.cpu-cores", 1);
     fluid_settings_setint(settings, "synth.polyphony", 256);
-    if (effects) {
-        // Each channel's dry sound on its own outputs; the measuring
-        // synthesiser mixes them all into one pair.
-        fluid_settings_setint(settings, "synth.audio-channels", channels);
-        fluid_settings_setint(settings, "synth.audio-groups", channels);
-    }
+    // Each channel's dry sound on its own outputs.
+    fluid_settings_setint(settings, "synth.audio-channels", channels);
+    fluid_settings_setint(settings, "synth.audio-groups", channels);
     fluid_settings_setint(settings, "synth.effects-groups", 1);
     // Only the presets the parts choose are decoded from a compressed font.
     fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
@@ -200,73 +199,6 @@ fluid_synth_t *make_borrower(fluid_settings_t *settings, const score &s, const l
 
 int64_t nearest_block(int64_t frame) { return (frame + block / 2) / block; }
 
-// Frames from a note's start to its attack, measured by playing it alone.
-struct attack_meter {
-    fluid_synth_t *synth;
-    std::map<std::tuple<int, int, int>, int64_t> known;
-    std::vector<float> left = std::vector<float>(music_rate / 10), right = left;
-
-    int64_t frames(int channel, int note, int velocity)
-    {
-        auto key = std::make_tuple(channel, note, velocity);
-        auto it = known.find(key);
-        if (it != known.end())
-            return it->second;
-        fluid_synth_noteon(synth, channel, note, velocity);
-        fluid_synth_write_float(synth, (int)left.size(), left.data(), 0, 1, right.data(), 0, 1);
-        fluid_synth_all_sounds_off(synth, channel);
-        float peak = 0;
-        for (size_t i = 0; i < left.size(); i++)
-            peak = std::fmax(peak, std::fabs(left[i]) + std::fabs(right[i]));
-        int64_t attack = 0;
-        while (attack < (int64_t)left.size() &&
-               std::fabs(left[attack]) + std::fabs(right[attack]) < 0.1f * peak)
-            attack++;
-        if (attack == (int64_t)left.size())
-            attack = 0;  // silent: nothing to place
-        // Let the cut voice finish before the next measurement.
-        fluid_synth_write_float(synth, block, left.data(), 0, 1, right.data(), 0, 1);
-        return known[key] = attack;
-    }
-};
-
-// Hands each note to the synthesiser whose block start lies nearest its
-// first frame; its note-off goes to the same one.
-void schedule(const score &s, int64_t frames, attack_meter &attacks,
-              std::vector<synth_event> events[phases])
-{
-    for (const score_note &n : s.notes) {
-        int channel = s.parts[n.part].channel;
-        int64_t on = score_sample(n.start, music_rate);
-        int64_t off = score_sample(n.start + n.length, music_rate);
-        if (on >= frames)
-            continue;
-        on = std::max<int64_t>(0, on - attacks.frames(channel, n.note, n.velocity));
-        int best = 0;
-        int64_t best_error = block;
-        for (int j = 0; j < phases; j++) {
-            int64_t local = on - j * (block / phases);
-            if (local < 0)
-                continue;
-            int64_t error = std::llabs(nearest_block(local) * block - local);
-            if (error < best_error) {
-                best = j;
-                best_error = error;
-            }
-        }
-        int64_t offset = best * (block / phases);
-        int64_t on_block = nearest_block(on - offset);
-        int64_t off_block = std::max(on_block + 1, nearest_block(off - offset));
-        events[best].push_back({on_block, true, channel, n.note, n.velocity});
-        events[best].push_back({off_block, false, channel, n.note, 0});
-    }
-    // In one block, notes end before notes start, so a repeated note sounds.
-    for (int j = 0; j < phases; j++)
-        std::stable_sort(events[j].begin(), events[j].end(), [](const synth_event &a, const synth_event &b) {
-            return a.block != b.block ? a.block < b.block : (!a.on && b.on);
-        });
-}
-
 // A part's own sound shaping, one per channel and synthesiser: its gain,
 // high- and low-pass, then its width.
 struct channel_shape {
@@ -313,12 +245,99 @@ void shape_into(channel_shape &c, const float *left, const float *right, int n, 
     }
 }
 
+// Frames from a note's start to its attack, measured by playing it alone.
+struct attack_meter {
+    fluid_synth_t *synth;
+    std::vector<channel_shape> shapes;  // each measurement starts from a copy
+    std::map<std::tuple<int, int, int>, int64_t> known;
+    std::vector<float> dry = std::vector<float>((size_t)2 * channels * attack_window);
+    std::vector<float> left = std::vector<float>(attack_window), right = left;
+
+    // The channel's dry sound as the mix takes it, shaped by its part.
+    void render(int channel)
+    {
+        int n = (int)left.size();
+        float *out[2 * channels];
+        for (int i = 0; i < 2 * channels; i++)
+            out[i] = &dry[(size_t)i * n];
+        std::fill(dry.begin(), dry.end(), 0.0f);
+        fluid_synth_process(synth, n, 0, nullptr, 2 * channels, out);
+        std::fill(left.begin(), left.end(), 0.0f);
+        std::fill(right.begin(), right.end(), 0.0f);
+        channel_shape shape = shapes[channel];
+        shape_into(shape, out[2 * channel], out[2 * channel + 1], n, left.data(), right.data());
+    }
+
+    int64_t frames(int channel, int note, int velocity)
+    {
+        auto key = std::make_tuple(channel, note, velocity);
+        auto it = known.find(key);
+        if (it != known.end())
+            return it->second;
+        fluid_synth_noteon(synth, channel, note, velocity);
+        render(channel);
+        fluid_synth_all_sounds_off(synth, channel);
+        float peak = 0;
+        for (size_t i = 0; i < left.size(); i++)
+            peak = std::fmax(peak, std::fabs(left[i]) + std::fabs(right[i]));
+        int64_t attack = 0;
+        while (attack < (int64_t)left.size() &&
+               std::fabs(left[attack]) + std::fabs(right[attack]) < 0.1f * peak)
+            attack++;
+        if (attack == (int64_t)left.size())
+            attack = 0;  // silent: nothing to place
+        // Let the cut voice finish before the next measurement.
+        fluid_synth_process(synth, block, 0, nullptr, 0, nullptr);
+        return known[key] = attack;
+    }
+};
+
+// Hands each note to the synthesiser whose block start lies nearest its
+// first frame; its note-off goes to the same one.
+void schedule(const score &s, int64_t frames, attack_meter &attacks,
+              std::vector<synth_event> events[phases])
+{
+    for (const score_note &n : s.notes) {
+        int channel = s.parts[n.part].channel;
+        int64_t on = score_sample(n.start, music_rate);
+        int64_t off = score_sample(n.start + n.length, music_rate);
+        if (on >= frames)
+            continue;
+        on = std::max<int64_t>(0, on - attacks.frames(channel, n.note, n.velocity));
+        int best = 0;
+        int64_t best_error = block;
+        for (int j = 0; j < phases; j++) {
+            int64_t local = on - j * (block / phases);
+            if (local < 0)
+                continue;
+            int64_t error = std::llabs(nearest_block(local) * block - local);
+            if (error < best_error) {
+                best = j;
+                best_error = error;
+            }
+        }
+        int64_t offset = best * (block / phases);
+        int64_t on_block = nearest_block(on - offset);
+        int64_t off_block = std::max(on_block + 1, nearest_block(off - offset));
+        events[best].push_back({on_block, true, channel, n.note, n.velocity});
+        events[best].push_back({off_block, false, channel, n.note, 0});
+    }
+    // In one block, notes end before notes start, so a repeated note sounds.
+    for (int j = 0; j < phases; j++)
+        std::stable_sort(events[j].begin(), events[j].end(), [](const synth_event &a, const synth_event &b) {
+            return a.block != b.block ? a.block < b.block : (!a.on && b.on);
+        });
+}
+
 // Renders one synthesiser's events into its own timeline, which starts
 // `offset` frames into the music, and adds the result to the music.
 void render_phase(fluid_synth_t *synth, const score &s, const std::vector<synth_event> &events,
                   int64_t offset, music_audio &out)
 {
     std::vector<channel_shape> shapes = shapes_of(s);
+    // The reverb and chorus take in whatever offset a preset carries, and a
+    // reverb would only make mud of what lies below 20 Hz.
+    biquad returns[2] = {biquad_high_pass(20.0, music_rate), biquad_high_pass(20.0, music_rate)};
     std::vector<float> buffers((size_t)(2 * channels + 4) * chunk);
     float *dry[2 * channels], *fx[4];
     for (int i = 0; i < 2 * channels; i++)
@@ -337,8 +356,8 @@ void render_phase(fluid_synth_t *synth, const score &s, const std::vector<synth_
                 if (shapes[c].used)
                     shape_into(shapes[c], dry[2 * c], dry[2 * c + 1], n, l, r);
             for (int i = 0; i < n; i++) {
-                l[i] += fx[0][i] + fx[2][i];
-                r[i] += fx[1][i] + fx[3][i];
+                l[i] += (float)returns[0].run(fx[0][i] + fx[2][i]);
+                r[i] += (float)returns[1].run(fx[1][i] + fx[3][i]);
             }
             done += n;
         }
@@ -374,6 +393,7 @@ bool music_render(const score &s, const std::vector<music_font> &fonts, int64_t 
     loaded_fonts loaded;
     attack_meter attacks;
     attacks.synth = make_holder(dry, s, fonts, loaded, error);
+    attacks.shapes = shapes_of(s);
     if (!attacks.synth) {
         delete_fluid_settings(dry);
         return false;
