@@ -101,6 +101,12 @@ TEST(MusicRender, RefusesWhatItCannotPlay)
     score ok = parse_score("part a channel=3\n1 C4\n");
     EXPECT_FALSE(music_render(ok, "no/such.sf2", 1000, a, error));
     EXPECT_EQ(error, "cannot load the soundfont no/such.sf2");
+    score named = parse_score("part a channel=3 font=other\n1 C4\n");
+    EXPECT_FALSE(music_render(named, soundfont, 1000, a, error));
+    EXPECT_EQ(error, "part \"a\" wants the soundfont \"other\", which was not given");
+    score filtered = parse_score("part a channel=3 width=50\n1 C4\npart b channel=3\n1 D4\n");
+    EXPECT_FALSE(music_render(filtered, soundfont, 1000, a, error));
+    EXPECT_EQ(error, "parts \"a\" and \"b\" share channel 3 but sound differently");
 }
 
 TEST(MusicEncode, LosslessWithTheFrameCountInTheHeader)
