@@ -230,9 +230,29 @@ std::vector<channel_shape> shapes_of(const score &s)
     return shapes;
 }
 
+// True when the channel is silent and its filters have rung out, so that
+// nothing need run: filters left decaying on silence sink into subnormal
+// numbers, which the processor handles a hundred times slower.
+bool at_rest(channel_shape &c, const float *left, const float *right, int n)
+{
+    for (int i = 0; i < n; i++)
+        if (left[i] != 0.0f || right[i] != 0.0f)
+            return false;
+    for (std::vector<biquad> &side : c.filters)
+        for (biquad &f : side)
+            if (std::fabs(f.z1) > 1e-12 || std::fabs(f.z2) > 1e-12)
+                return false;
+    for (std::vector<biquad> &side : c.filters)
+        for (biquad &f : side)
+            f.z1 = f.z2 = 0.0;
+    return true;
+}
+
 void shape_into(channel_shape &c, const float *left, const float *right, int n, float *out_left,
                 float *out_right)
 {
+    if (at_rest(c, left, right, n))
+        return;
     for (int i = 0; i < n; i++) {
         double l = left[i] * c.gain, r = right[i] * c.gain;
         for (biquad &f : c.filters[0])
