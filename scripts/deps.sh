@@ -9,7 +9,8 @@ set -euo pipefail
 build=(g++ cmake ninja-build pkg-config
        libsdl1.2-dev libpnglite-dev libwavpack-dev libglu1-mesa-dev zlib1g-dev
        libgl1-mesa-dri
-       libfluidsynth-dev fluid-soundfont-gm libcairo2-dev fonts-dejavu-core
+       libfluidsynth-dev fluid-soundfont-gm musescore-general-soundfont libebur128-dev
+       libcairo2-dev fonts-dejavu-core
        xvfb xauth)
 test=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
       xdotool imagemagick x11-apps wavpack)

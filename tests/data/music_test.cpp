@@ -92,7 +92,9 @@ TEST(Music, SixteenBitStereoAt48kHzWithItsLengthInTheHeader)
     EXPECT_EQ(d.frames, 91LL * rate);  // about 91 s, with the last chord rung out
 }
 
-TEST(Music, PeaksAtMinusOneDecibelWithoutClipping)
+// Mastered under a true-peak ceiling of -1 dBFS, so the samples themselves
+// peak a little lower; nothing reaches full scale.
+TEST(Music, PeaksUnderMinusOneDecibelWithoutClipping)
 {
     const decoded &d = music();
     ASSERT_TRUE(d.ok);
@@ -102,10 +104,11 @@ TEST(Music, PeaksAtMinusOneDecibelWithoutClipping)
         peak = std::max(peak, std::abs(s));
         sum += (double)s * s;
     }
-    EXPECT_NEAR(peak, 29205, 2);  // -1 dBFS: headroom, nothing at full scale
+    EXPECT_LE(peak, 29205);  // -1 dBFS
+    EXPECT_GE(peak, 26029);  // -2 dBFS: the limiter does not leave headroom unused
     double rms_db = 10 * std::log10(sum / (double)d.samples.size() / (32768.0 * 32768.0));
-    EXPECT_GT(rms_db, -26.0);
-    EXPECT_LT(rms_db, -14.0);
+    EXPECT_GT(rms_db, -22.0);
+    EXPECT_LT(rms_db, -12.0);
     // Faded to silence at the very end.
     for (int64_t i = d.frames - 8; i < d.frames; i++)
         EXPECT_LE(std::abs(d.samples[2 * i]), 2);
@@ -123,9 +126,10 @@ TEST(Music, BeatOneStartsAtFrameZero)
     EXPECT_LT(first, 3 * rate / 1000);  // the attacks of bar 1's first notes
 }
 
-// Drum and piano notes whose attacks stand clear of what sounds around them
-// begin within 1 ms of their table times: the scene shows a note exactly
-// when it is heard.
+// Drum, piano and crowd notes whose attacks stand clear of what sounds
+// before them begin within 1 ms of their table times: the scene shows a note
+// exactly when it is heard. The piano and crowd rows lie in the theme and the
+// hook, where the beat attacks on the same grid by the same rule.
 TEST(Music, IsolatedNotesSoundAtTheirTableTimes)
 {
     const decoded &d = music();
@@ -138,9 +142,11 @@ TEST(Music, IsolatedNotesSoundAtTheirTableTimes)
     } rows[] = {
         {"drums", note_table_drums, 2},   {"drums", note_table_drums, 7},
         {"drums", note_table_drums, 10},  {"drums", note_table_drums, 12},
-        {"drums", note_table_drums, 25},  {"piano", note_table_piano, 41},
-        {"piano", note_table_piano, 50},  {"piano", note_table_piano, 85},
-        {"piano", note_table_piano, 145},
+        {"drums", note_table_drums, 25},  {"piano", note_table_piano, 43},
+        {"piano", note_table_piano, 52},  {"piano", note_table_piano, 85},
+        {"piano", note_table_piano, 130}, {"piano", note_table_piano, 172},
+        {"jumpers", note_table_jumpers, 19}, {"jumpers", note_table_jumpers, 46},
+        {"jumpers", note_table_jumpers, 61},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(testing::Message() << r.table_name << " row " << r.index);

@@ -5,10 +5,11 @@
 // Threads: any.
 //
 // A note is placed by its attack, the first frame at which it reaches a
-// tenth of its peak: recorded drums and pianos take up to 4 ms to get
+// tenth of its peak over 100 ms: recorded drums and pianos take up to 4 ms to get
 // there, so each note starts that much before its time, and what is heard
 // lands where the scene shows it. The attacks are measured once per channel,
-// note and velocity on a dry synthesiser.
+// note and velocity on a dry synthesiser, shaped as the part's sound is: the
+// reverb and chorus arrive later than the attack.
 //
 // The synthesiser renders in fixed blocks of 64 frames and starts a note only
 // at a block's start, up to 1.3 ms late. So the score is spread over eight
@@ -16,7 +17,14 @@
 // with a block start nearest its frame: every note starts within 4 frames
 // (0.08 ms) of its exact time. The sum of their outputs is the music;
 // effects are linear, so eight reverbs sum to the reverb of the whole.
+//
+// Each MIDI channel's dry sound comes out on its own pair of buffers, where
+// its part's gain, width and high-pass apply; these are linear and
+// time-invariant too, so applying them in each synthesiser is applying them
+// to the sum. Reverb and chorus come out shared. The soundfonts are loaded
+// once, by the measuring synthesiser, and lent to the others.
 #include "render.h"
+#include "filter.h"
 
 #include <fluidsynth.h>
 
@@ -30,6 +38,9 @@ namespace {
 
 const int block = 64;  // the synthesiser's processing block
 const int phases = 8;  // synthesisers, their blocks offset by block / phases
+const int channels = 16;
+const int chunk = 4096;  // frames per call into the synthesiser
+const int attack_window = music_rate / 10;  // frames in which a note's peak is taken
 
 struct synth_event {
     int64_t block;  // block index in its synthesiser's own time
@@ -45,7 +56,9 @@ bool check_channels(const score &s, std::string &error)
             const score_part &a = s.parts[i], &b = s.parts[j];
             if (a.channel == b.channel && (a.program != b.program || a.bank != b.bank ||
                                            a.drums != b.drums || a.volume != b.volume ||
-                                           a.pan != b.pan || a.reverb != b.reverb || a.chorus != b.chorus)) {
+                                           a.pan != b.pan || a.reverb != b.reverb || a.chorus != b.chorus ||
+                                           a.font != b.font || a.gain != b.gain || a.width != b.width ||
+                                           a.low_cut != b.low_cut || a.high_cut != b.high_cut)) {
                 error = "parts \"" + b.name + "\" and \"" + a.name + "\" share channel " +
                         std::to_string(a.channel) + " but sound differently";
                 return false;
@@ -62,54 +75,218 @@ fluid_settings_t *make_settings(bool effects)
     fluid_settings_setnum(settings, "synth.sample-rate", music_rate);
     fluid_settings_setint(settings, "synth.cpu-cores", 1);
     fluid_settings_setint(settings, "synth.polyphony", 256);
+    // Each channel's dry sound on its own outputs.
+    fluid_settings_setint(settings, "synth.audio-channels", channels);
+    fluid_settings_setint(settings, "synth.audio-groups", channels);
+    fluid_settings_setint(settings, "synth.effects-groups", 1);
+    // Only the presets the parts choose are decoded from a compressed font.
+    fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
     fluid_settings_setnum(settings, "synth.gain", 0.5);
     fluid_settings_setnum(settings, "synth.reverb.room-size", 0.62);
     fluid_settings_setnum(settings, "synth.reverb.damp", 0.35);
-    fluid_settings_setnum(settings, "synth.reverb.width", 0.9);
+    fluid_settings_setnum(settings, "synth.reverb.width", 0.6);
     fluid_settings_setnum(settings, "synth.reverb.level", 0.75);
     fluid_settings_setnum(settings, "synth.chorus.depth", 6.0);
     fluid_settings_setnum(settings, "synth.chorus.level", 1.2);
     return settings;
 }
 
-fluid_synth_t *make_synth(fluid_settings_t *settings, const score &s, const std::string &soundfont,
-                          std::string &error)
+// The soundfonts as one synthesiser holds them: by name, its font ids.
+struct loaded_fonts {
+    std::vector<music_font> fonts;
+    std::vector<fluid_sfont_t *> handles;  // owned by the synthesiser that loaded them
+};
+
+bool load_fonts(fluid_synth_t *synth, const std::vector<music_font> &fonts, loaded_fonts &out,
+                std::string &error)
 {
-    fluid_synth_t *synth = new_fluid_synth(settings);
-    if (!synth) {
-        error = "cannot start the synthesiser";
-        return nullptr;
+    out.fonts = fonts;
+    for (const music_font &f : fonts) {
+        int id = fluid_synth_sfload(synth, f.path.c_str(), 0);
+        if (id == FLUID_FAILED) {
+            error = "cannot load the soundfont " + f.path;
+            return false;
+        }
+        out.handles.push_back(fluid_synth_get_sfont_by_id(synth, id));
     }
-    int font = fluid_synth_sfload(synth, soundfont.c_str(), 0);
-    if (font == FLUID_FAILED) {
-        error = "cannot load the soundfont " + soundfont;
-        delete_fluid_synth(synth);
-        return nullptr;
-    }
+    return true;
+}
+
+// Selects every part's sound on a synthesiser that holds the fonts (its ids
+// in font_ids, in the order of fonts.fonts).
+bool select_parts(fluid_synth_t *synth, const score &s, const loaded_fonts &fonts,
+                  const std::vector<int> &font_ids, std::string &error)
+{
     for (const score_part &p : s.parts) {
+        size_t f = 0;
+        if (!p.font.empty()) {
+            while (f < fonts.fonts.size() && fonts.fonts[f].name != p.font)
+                f++;
+            if (f == fonts.fonts.size()) {
+                error = "part \"" + p.name + "\" wants the soundfont \"" + p.font + "\", which was not given";
+                return false;
+            }
+        }
         if (p.drums)
             fluid_synth_set_channel_type(synth, p.channel, CHANNEL_TYPE_DRUM);
-        if (fluid_synth_program_select(synth, p.channel, font, p.bank, p.program) != FLUID_OK) {
-            error = "the soundfont has no program " + std::to_string(p.program) + " in bank " +
-                    std::to_string(p.bank) + " for part \"" + p.name + "\"";
-            delete_fluid_synth(synth);
-            return nullptr;
+        if (fluid_synth_program_select(synth, p.channel, font_ids[f], p.bank, p.program) != FLUID_OK) {
+            error = "the soundfont " + fonts.fonts[f].path + " has no program " + std::to_string(p.program) +
+                    " in bank " + std::to_string(p.bank) + " for part \"" + p.name + "\"";
+            return false;
         }
         fluid_synth_cc(synth, p.channel, 7, p.volume);
         fluid_synth_cc(synth, p.channel, 10, p.pan);
         fluid_synth_cc(synth, p.channel, 91, p.reverb);
         fluid_synth_cc(synth, p.channel, 93, p.chorus);
     }
+    return true;
+}
+
+// The measuring synthesiser: it loads the fonts and keeps them for the rest.
+fluid_synth_t *make_holder(fluid_settings_t *settings, const score &s, const std::vector<music_font> &fonts,
+                           loaded_fonts &loaded, std::string &error)
+{
+    fluid_synth_t *synth = new_fluid_synth(settings);
+    if (!synth) {
+        error = "cannot start the synthesiser";
+        return nullptr;
+    }
+    std::vector<int> ids;
+    bool ok = load_fonts(synth, fonts, loaded, error);
+    for (fluid_sfont_t *f : loaded.handles)
+        ids.push_back(fluid_sfont_get_id(f));
+    if (!ok || !select_parts(synth, s, loaded, ids, error)) {
+        delete_fluid_synth(synth);
+        return nullptr;
+    }
+    return synth;
+}
+
+void return_fonts(fluid_synth_t *synth, const loaded_fonts &loaded)
+{
+    // Removing a font selects the same programs from the fonts left, which
+    // would decode them for nothing: first leave every channel on a bank no
+    // font has.
+    for (int c = 0; c < channels; c++) {
+        fluid_synth_set_channel_type(synth, c, CHANNEL_TYPE_MELODIC);
+        fluid_synth_bank_select(synth, c, 126);
+        fluid_synth_unset_program(synth, c);
+    }
+    for (fluid_sfont_t *f : loaded.handles)
+        fluid_synth_remove_sfont(synth, f);
+    delete_fluid_synth(synth);
+}
+
+// A rendering synthesiser with the holder's fonts lent to it; give them back
+// with return_fonts before deleting it.
+fluid_synth_t *make_borrower(fluid_settings_t *settings, const score &s, const loaded_fonts &loaded,
+                             std::string &error)
+{
+    fluid_synth_t *synth = new_fluid_synth(settings);
+    if (!synth) {
+        error = "cannot start the synthesiser";
+        return nullptr;
+    }
+    std::vector<int> ids;
+    for (fluid_sfont_t *f : loaded.handles)
+        ids.push_back(fluid_synth_add_sfont(synth, f));
+    if (!select_parts(synth, s, loaded, ids, error)) {
+        return_fonts(synth, loaded);
+        return nullptr;
+    }
     return synth;
 }
 
 int64_t nearest_block(int64_t frame) { return (frame + block / 2) / block; }
 
+// A part's own sound shaping, one per channel and synthesiser: its gain,
+// high- and low-pass, then its width.
+struct channel_shape {
+    bool used = false;
+    double gain = 1, side = 1;  // side: the share of L - R kept
+    std::vector<biquad> filters[2];  // for each side, in series
+};
+
+std::vector<channel_shape> shapes_of(const score &s)
+{
+    std::vector<channel_shape> shapes(channels);
+    for (const score_part &p : s.parts) {
+        channel_shape &c = shapes[p.channel];
+        c.used = true;
+        c.gain = std::pow(10.0, p.gain / 20.0);
+        c.side = p.width / 100.0;
+        // Two sections for each corner: a steep fourth-order Butterworth.
+        for (std::vector<biquad> &side : c.filters) {
+            side.clear();
+            if (p.low_cut > 0)
+                side = {biquad_high_pass(p.low_cut, music_rate, 0.5411961),
+                        biquad_high_pass(p.low_cut, music_rate, 1.3065630)};
+            if (p.high_cut > 0) {
+                side.push_back(biquad_low_pass(p.high_cut, music_rate, 0.5411961));
+                side.push_back(biquad_low_pass(p.high_cut, music_rate, 1.3065630));
+            }
+        }
+    }
+    return shapes;
+}
+
+// True when the channel is silent and its filters have rung out, so that
+// nothing need run: filters left decaying on silence sink into subnormal
+// numbers, which the processor handles a hundred times slower.
+bool at_rest(channel_shape &c, const float *left, const float *right, int n)
+{
+    for (int i = 0; i < n; i++)
+        if (left[i] != 0.0f || right[i] != 0.0f)
+            return false;
+    for (std::vector<biquad> &side : c.filters)
+        for (biquad &f : side)
+            if (std::fabs(f.z1) > 1e-12 || std::fabs(f.z2) > 1e-12)
+                return false;
+    for (std::vector<biquad> &side : c.filters)
+        for (biquad &f : side)
+            f.z1 = f.z2 = 0.0;
+    return true;
+}
+
+void shape_into(channel_shape &c, const float *left, const float *right, int n, float *out_left,
+                float *out_right)
+{
+    if (at_rest(c, left, right, n))
+        return;
+    for (int i = 0; i < n; i++) {
+        double l = left[i] * c.gain, r = right[i] * c.gain;
+        for (biquad &f : c.filters[0])
+            l = f.run(l);
+        for (biquad &f : c.filters[1])
+            r = f.run(r);
+        double mid = 0.5 * (l + r), side = 0.5 * (l - r) * c.side;
+        out_left[i] += (float)(mid + side);
+        out_right[i] += (float)(mid - side);
+    }
+}
+
 // Frames from a note's start to its attack, measured by playing it alone.
 struct attack_meter {
     fluid_synth_t *synth;
+    std::vector<channel_shape> shapes;  // each measurement starts from a copy
     std::map<std::tuple<int, int, int>, int64_t> known;
-    std::vector<float> left = std::vector<float>(music_rate / 10), right = left;
+    std::vector<float> dry = std::vector<float>((size_t)2 * channels * attack_window);
+    std::vector<float> left = std::vector<float>(attack_window), right = left;
+
+    // The channel's dry sound as the mix takes it, shaped by its part.
+    void render(int channel)
+    {
+        int n = (int)left.size();
+        float *out[2 * channels];
+        for (int i = 0; i < 2 * channels; i++)
+            out[i] = &dry[(size_t)i * n];
+        std::fill(dry.begin(), dry.end(), 0.0f);
+        fluid_synth_process(synth, n, 0, nullptr, 2 * channels, out);
+        std::fill(left.begin(), left.end(), 0.0f);
+        std::fill(right.begin(), right.end(), 0.0f);
+        channel_shape shape = shapes[channel];
+        shape_into(shape, out[2 * channel], out[2 * channel + 1], n, left.data(), right.data());
+    }
 
     int64_t frames(int channel, int note, int velocity)
     {
@@ -118,7 +295,7 @@ struct attack_meter {
         if (it != known.end())
             return it->second;
         fluid_synth_noteon(synth, channel, note, velocity);
-        fluid_synth_write_float(synth, (int)left.size(), left.data(), 0, 1, right.data(), 0, 1);
+        render(channel);
         fluid_synth_all_sounds_off(synth, channel);
         float peak = 0;
         for (size_t i = 0; i < left.size(); i++)
@@ -130,7 +307,7 @@ struct attack_meter {
         if (attack == (int64_t)left.size())
             attack = 0;  // silent: nothing to place
         // Let the cut voice finish before the next measurement.
-        fluid_synth_write_float(synth, block, left.data(), 0, 1, right.data(), 0, 1);
+        fluid_synth_process(synth, block, 0, nullptr, 0, nullptr);
         return known[key] = attack;
     }
 };
@@ -174,15 +351,34 @@ void schedule(const score &s, int64_t frames, attack_meter &attacks,
 
 // Renders one synthesiser's events into its own timeline, which starts
 // `offset` frames into the music, and adds the result to the music.
-void render_phase(fluid_synth_t *synth, const std::vector<synth_event> &events, int64_t offset,
-                  music_audio &out, std::vector<float> &left, std::vector<float> &right)
+void render_phase(fluid_synth_t *synth, const score &s, const std::vector<synth_event> &events,
+                  int64_t offset, music_audio &out)
 {
+    std::vector<channel_shape> shapes = shapes_of(s);
+    // The reverb and chorus take in whatever offset a preset carries, and a
+    // reverb would only make mud of what lies below 20 Hz.
+    biquad returns[2] = {biquad_high_pass(20.0, music_rate), biquad_high_pass(20.0, music_rate)};
+    std::vector<float> buffers((size_t)(2 * channels + 4) * chunk);
+    float *dry[2 * channels], *fx[4];
+    for (int i = 0; i < 2 * channels; i++)
+        dry[i] = &buffers[(size_t)i * chunk];
+    for (int i = 0; i < 4; i++)
+        fx[i] = &buffers[(size_t)(2 * channels + i) * chunk];
     int64_t length = (int64_t)out.left.size() - offset;
     int64_t done = 0;
     auto render_to = [&](int64_t frame) {
         while (done < frame) {
-            int n = (int)std::min<int64_t>(frame - done, 1 << 16);
-            fluid_synth_write_float(synth, n, left.data(), (int)done, 1, right.data(), (int)done, 1);
+            int n = (int)std::min<int64_t>(frame - done, chunk);
+            std::fill(buffers.begin(), buffers.end(), 0.0f);
+            fluid_synth_process(synth, n, 4, fx, 2 * channels, dry);
+            float *l = &out.left[offset + done], *r = &out.right[offset + done];
+            for (int c = 0; c < channels; c++)
+                if (shapes[c].used)
+                    shape_into(shapes[c], dry[2 * c], dry[2 * c + 1], n, l, r);
+            for (int i = 0; i < n; i++) {
+                l[i] += (float)returns[0].run(fx[0][i] + fx[2][i]);
+                r[i] += (float)returns[1].run(fx[1][i] + fx[3][i]);
+            }
             done += n;
         }
     };
@@ -197,24 +393,27 @@ void render_phase(fluid_synth_t *synth, const std::vector<synth_event> &events, 
             fluid_synth_noteoff(synth, e.channel, e.note);
     }
     render_to(length);
-    for (int64_t i = 0; i < length; i++) {
-        out.left[offset + i] += left[i];
-        out.right[offset + i] += right[i];
-    }
 }
 
 }  // namespace
 
-bool music_render(const score &s, const std::string &soundfont, int64_t frames, music_audio &out,
-                  std::string &error)
+bool music_render(const score &s, const std::vector<music_font> &fonts, int64_t frames,
+                  music_audio &out, std::string &error)
 {
     if (!check_channels(s, error))
         return false;
+    if (fonts.empty()) {
+        error = "no soundfont";
+        return false;
+    }
+    fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
     out.left.assign(frames, 0.0f);
     out.right.assign(frames, 0.0f);
     fluid_settings_t *dry = make_settings(false);
+    loaded_fonts loaded;
     attack_meter attacks;
-    attacks.synth = make_synth(dry, s, soundfont, error);
+    attacks.synth = make_holder(dry, s, fonts, loaded, error);
+    attacks.shapes = shapes_of(s);
     if (!attacks.synth) {
         delete_fluid_settings(dry);
         return false;
@@ -222,22 +421,32 @@ bool music_render(const score &s, const std::string &soundfont, int64_t frames, 
     std::vector<synth_event> events[phases];
     schedule(s, frames, attacks, events);
 
-    // The measuring synthesiser stays until the end: while it holds the
-    // soundfont, the others share its samples instead of loading them again.
+    // Adding a font resets every channel to its default presets, and a
+    // compressed font decodes a preset's samples whenever no synthesiser
+    // holds it. A synthesiser left at those defaults holds them for all.
     fluid_settings_t *settings = make_settings(true);
-    std::vector<float> left(frames), right(frames);
+    fluid_synth_t *defaults = new_fluid_synth(settings);
+    for (fluid_sfont_t *f : loaded.handles)
+        fluid_synth_add_sfont(defaults, f);
     bool ok = true;
     for (int j = 0; j < phases && ok; j++) {
-        fluid_synth_t *synth = make_synth(settings, s, soundfont, error);
+        fluid_synth_t *synth = make_borrower(settings, s, loaded, error);
         if (!synth) {
             ok = false;
             break;
         }
-        render_phase(synth, events[j], j * (block / phases), out, left, right);
-        delete_fluid_synth(synth);
+        render_phase(synth, s, events[j], j * (block / phases), out);
+        return_fonts(synth, loaded);
     }
+    return_fonts(defaults, loaded);
     delete_fluid_settings(settings);
     delete_fluid_synth(attacks.synth);
     delete_fluid_settings(dry);
     return ok;
+}
+
+bool music_render(const score &s, const std::string &soundfont, int64_t frames, music_audio &out,
+                  std::string &error)
+{
+    return music_render(s, std::vector<music_font>{{"", soundfont}}, frames, out, error);
 }

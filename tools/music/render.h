@@ -17,9 +17,20 @@ struct music_audio {
 
 const int music_rate = 48000;
 
+// A soundfont and the name parts choose it by ("font=NAME").
+struct music_font {
+    std::string name, path;
+};
+
 // Renders every part of the score for the given number of frames: each part
-// on its channel with its program or drum kit and its controller settings,
-// each note from the frame nearest its exact time. False with a reason when
-// the soundfont cannot be used or two parts want one channel differently.
+// on its channel with its program or drum kit from its soundfont (a part
+// naming none plays from the first), its controller settings, and its own
+// gain, stereo width and high-pass on its dry sound; each note from the frame
+// nearest its exact time. False with a reason when a soundfont cannot be used
+// or two parts want one channel differently.
+bool music_render(const score &s, const std::vector<music_font> &fonts, int64_t frames,
+                  music_audio &out, std::string &error);
+
+// The same with one soundfont for every part.
 bool music_render(const score &s, const std::string &soundfont, int64_t frames, music_audio &out,
                   std::string &error);

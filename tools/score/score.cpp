@@ -397,6 +397,32 @@ struct parser {
     void event_line(const std::vector<std::string> &w);
 };
 
+// The part settings that are a number in a range.
+struct part_number {
+    const char *key;
+    int score_part::*field;
+    int low, high;
+    const char *what;
+};
+const part_number part_numbers[] = {
+    {"volume", &score_part::volume, 0, 127, "volume"},
+    {"pan", &score_part::pan, 0, 127, "pan"},
+    {"reverb", &score_part::reverb, 0, 127, "reverb"},
+    {"chorus", &score_part::chorus, 0, 127, "chorus"},
+    {"gain", &score_part::gain, -40, 12, "gain"},
+    {"width", &score_part::width, 0, 100, "width"},
+    {"lowcut", &score_part::low_cut, 0, 400, "low cut"},
+    {"highcut", &score_part::high_cut, 0, 20000, "high cut"},
+};
+
+const part_number *part_number_named(const std::string &key)
+{
+    for (const part_number &n : part_numbers)
+        if (key == n.key)
+            return &n;
+    return nullptr;
+}
+
 void parser::part_line(const std::vector<std::string> &w)
 {
     if (defining)
@@ -422,14 +448,10 @@ void parser::part_line(const std::vector<std::string> &w)
             p.drums = true;
             p.bank = 128;
             p.program = parse_int(value, 0, 127, "kit");
-        } else if (key == "volume") {
-            p.volume = parse_int(value, 0, 127, "volume");
-        } else if (key == "pan") {
-            p.pan = parse_int(value, 0, 127, "pan");
-        } else if (key == "reverb") {
-            p.reverb = parse_int(value, 0, 127, "reverb");
-        } else if (key == "chorus") {
-            p.chorus = parse_int(value, 0, 127, "chorus");
+        } else if (key == "font") {
+            p.font = value;
+        } else if (const part_number *n = part_number_named(key)) {
+            p.*(n->field) = parse_int(value, n->low, n->high, n->what);
         } else if (key == "vel") {
             d.velocity = parse_int(value, 1, 127, "velocity");
         } else if (key == "len") {

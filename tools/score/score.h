@@ -28,6 +28,11 @@ struct score_part {
     int bank = 0;
     bool drums = false;     // plays a drum kit (bank 128)
     int volume = 100, pan = 64, reverb = 40, chorus = 0;  // controller values 0..127
+    std::string font;       // the soundfont it plays from by name; empty: the first
+    int gain = 0;           // decibels on top of its volume, -40..12
+    int width = 100;        // stereo width of its dry sound in percent, 0 (mono)..100
+    int low_cut = 0;        // high-pass corner in hertz, 0: none
+    int high_cut = 0;       // low-pass corner in hertz, 0: none
 };
 
 struct score_note {

@@ -14,6 +14,24 @@
 namespace {
 
 const char *const soundfont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+// The soundfonts the build renders the show's music with.
+const std::vector<music_font> show_fonts = {
+    {"fluid", "/usr/share/sounds/sf2/FluidR3_GM.sf2"},
+    {"musescore", "/usr/share/sounds/sf3/MuseScore_General.sf3"},
+};
+
+const score &show_score()
+{
+    static score s = [] {
+        score r;
+        std::string error;
+        EXPECT_TRUE(score_load("tools/score/score.txt", r, error)) << error;
+        return r;
+    }();
+    return s;
+}
+
+const int64_t milli_per_beat = score_ticks_per_beat * score_milli;
 
 music_audio render(const score &s, int64_t frames)
 {
@@ -27,11 +45,12 @@ music_audio render(const score &s, int64_t frames)
 // peak over the next 100 ms: where the renderer places a note's attack.
 int64_t attack_after(const music_audio &a, int64_t from)
 {
+    const int64_t window = music_rate / 10;
     float peak = 0;
-    for (int64_t i = from; i < from + music_rate / 10; i++)
+    for (int64_t i = from; i < from + window; i++)
         peak = std::fmax(peak, std::fabs(a.left[i]) + std::fabs(a.right[i]));
     int64_t i = from;
-    while (i < from + music_rate / 10 && std::fabs(a.left[i]) + std::fabs(a.right[i]) < 0.1f * peak)
+    while (i < from + window && std::fabs(a.left[i]) + std::fabs(a.right[i]) < 0.1f * peak)
         i++;
     return i;
 }
@@ -82,6 +101,12 @@ TEST(MusicRender, RefusesWhatItCannotPlay)
     score ok = parse_score("part a channel=3\n1 C4\n");
     EXPECT_FALSE(music_render(ok, "no/such.sf2", 1000, a, error));
     EXPECT_EQ(error, "cannot load the soundfont no/such.sf2");
+    score named = parse_score("part a channel=3 font=other\n1 C4\n");
+    EXPECT_FALSE(music_render(named, soundfont, 1000, a, error));
+    EXPECT_EQ(error, "part \"a\" wants the soundfont \"other\", which was not given");
+    score filtered = parse_score("part a channel=3 width=50\n1 C4\npart b channel=3\n1 D4\n");
+    EXPECT_FALSE(music_render(filtered, soundfont, 1000, a, error));
+    EXPECT_EQ(error, "parts \"a\" and \"b\" share channel 3 but sound differently");
 }
 
 TEST(MusicEncode, LosslessWithTheFrameCountInTheHeader)
@@ -111,4 +136,86 @@ TEST(MusicEncode, LosslessWithTheFrameCountInTheHeader)
     WavpackCloseFile(wpc);
     for (int i = 0; i < 2 * frames; i++)
         ASSERT_EQ(decoded[i], samples[i]) << i;
+}
+
+// The show's own table parts, with the soundfonts, presets and shaping they
+// play with: every attack lands within 1 ms of its exact frame. The rise of a
+// low piano note beats, so a tenth of its peak moves a little with the span
+// its peak is taken over (here from 10 ms before its time, in the renderer
+// from its start); reverb and chorus, which build up after the attack, are
+// left out for the same reason.
+TEST(MusicRender, ShowTablePartsAttackOnTheirExactFrames)
+{
+    const score &show = show_score();
+    for (size_t p = 0; p < show.parts.size(); p++) {
+        if (show.parts[p].table.empty())
+            continue;
+        SCOPED_TRACE(show.parts[p].name);
+        score s;
+        s.parts.push_back(show.parts[p]);
+        s.parts[0].reverb = s.parts[0].chorus = 0;
+        int k = 0;
+        for (const score_note &n : show.notes) {
+            if ((size_t)n.part != p || k == 12)
+                continue;
+            // A bar apart, so each rings out first, and each a few ticks
+            // further into its block.
+            s.notes.push_back({(4 * k + 2) * milli_per_beat + (7 * k + 5) * score_milli, milli_per_beat / 2,
+                               n.note, std::max(n.velocity, 60), 0, n.line});
+            k++;
+        }
+        music_audio a;
+        std::string error;
+        ASSERT_TRUE(music_render(s, show_fonts, 52 * milli_per_beat / 1000 * music_rate / 1016, a, error)) << error;
+        for (const score_note &n : s.notes) {
+            int64_t expected = score_sample(n.start, music_rate);
+            int64_t attack = attack_after(a, expected - music_rate / 100);
+            EXPECT_LE(std::llabs(attack - expected), music_rate / 1000) << "note " << n.note << " from line " << n.line;
+        }
+    }
+}
+
+// Each part of the show alone, a few of its notes: it keeps its sound when
+// folded to mono (no preset or width that cancels itself) and carries no DC
+// (no preset or filter that offsets it).
+TEST(MusicRender, ShowPartsFoldToMonoWithoutOffset)
+{
+    const score &show = show_score();
+    const int64_t slot = 3 * score_ticks_per_second * score_milli;  // 3 s a part
+    score s;
+    s.parts = show.parts;
+    std::vector<int64_t> first(show.parts.size(), -1);
+    std::vector<int> count(show.parts.size(), 0);
+    for (const score_note &n : show.notes) {
+        if (count[n.part] == 12)
+            continue;
+        if (first[n.part] < 0)
+            first[n.part] = n.start;
+        score_note m = n;
+        m.start = n.start - first[n.part] + n.part * slot + score_milli;
+        if (m.start >= (n.part + 1) * slot - slot / 3)
+            continue;
+        m.length = std::min(n.length, slot / 3);
+        s.notes.push_back(m);
+        count[n.part]++;
+    }
+    music_audio a;
+    std::string error;
+    int64_t frames = score_sample((int64_t)show.parts.size() * slot, music_rate);
+    ASSERT_TRUE(music_render(s, show_fonts, frames, a, error)) << error;
+    for (size_t p = 0; p < show.parts.size(); p++) {
+        SCOPED_TRACE(show.parts[p].name);
+        int64_t from = score_sample((int64_t)p * slot, music_rate), to = score_sample((int64_t)(p + 1) * slot, music_rate);
+        double mono = 0, both = 0, sum = 0;
+        for (int64_t i = from; i < to; i++) {
+            double l = a.left[i], r = a.right[i];
+            mono += 0.25 * (l + r) * (l + r);
+            both += 0.5 * (l * l + r * r);
+            sum += 0.5 * (l + r);
+        }
+        ASSERT_GT(both, 0.0) << "silent";
+        EXPECT_LT(10 * std::log10(both / mono), 3.0) << "dB lost in mono";
+        double n = (double)(to - from);
+        EXPECT_LT(std::fabs(sum / n), 0.01 * std::sqrt(both / n)) << "offset against its level";
+    }
 }

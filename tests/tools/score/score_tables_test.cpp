@@ -106,3 +106,22 @@ TEST(ScoreTables, CommittedTablesAreWhatTheScoreGives)
     EXPECT_TRUE(source == read_file("src/scene/note_tables.cpp"))
         << "src/scene/note_tables.cpp is out of date: run score_tables";
 }
+
+// While the kit is on screen (the tom break, bars 35 to 38) every drum that
+// sounds is a row of the drum table: no other drum part plays there.
+TEST(ScoreTables, OnlyTheKitsRowsDrumDuringTheTomBreak)
+{
+    score s;
+    std::string error;
+    ASSERT_TRUE(score_load("tools/score/score.txt", s, error)) << error;
+    const int64_t bar = 4 * score_ticks_per_beat * score_milli;
+    int rows = 0;
+    for (const score_note &n : s.notes) {
+        const score_part &p = s.parts[n.part];
+        if (!p.drums || n.start < 34 * bar || n.start >= 38 * bar)
+            continue;
+        EXPECT_EQ(p.table, "drums") << "part \"" << p.name << "\" at " << score_position_text(n.start);
+        rows += p.table == "drums";
+    }
+    EXPECT_EQ(rows, 51);
+}

@@ -1,0 +1,143 @@
+// Mastering and measuring: the master reaches its loudness under its peak
+// ceiling without offset, the report finds the faults it is there to find,
+// and the show's music meets its figures.
+#include "loudness.h"
+#include "master.h"
+#include "report.h"
+#include "tools/score_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// Quiet chords with a DC offset, one loud click and a deep bass; whole
+// periods in every 100 ms.
+music_audio test_mix(double seconds)
+{
+    music_audio a;
+    size_t n = (size_t)(seconds * music_rate);
+    a.left.resize(n);
+    a.right.resize(n);
+    for (size_t i = 0; i < n; i++) {
+        double t = (double)i / music_rate;
+        double v = 0.05 * std::sin(2 * M_PI * 220 * t) + 0.04 * std::sin(2 * M_PI * 280 * t) +
+                   0.06 * std::sin(2 * M_PI * 60 * t) + 0.05;
+        if (t >= 5.0 && t < 5.005)
+            v += 0.9 * std::sin(2 * M_PI * 3000 * t);
+        a.left[i] = (float)v;
+        a.right[i] = (float)(0.8 * v);
+    }
+    return a;
+}
+
+std::vector<int16_t> interleave(const music_audio &a)
+{
+    std::vector<int16_t> out(2 * a.left.size());
+    for (size_t i = 0; i < a.left.size(); i++) {
+        out[2 * i] = (int16_t)std::lrint(a.left[i] * 32767.0);
+        out[2 * i + 1] = (int16_t)std::lrint(a.right[i] * 32767.0);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(MusicMaster, LoudnessUnderTheCeilingWithoutOffset)
+{
+    music_audio mix = test_mix(10.0);
+    master_result m = master_mix(mix);
+    loudness_figures f = loudness_measure(m.samples, false);
+    EXPECT_NEAR(f.integrated, master_loudness, 0.1);
+    EXPECT_LE(f.true_peak_db, master_peak_db);
+    EXPECT_NEAR(m.loudness, f.integrated, 1e-9);
+    double sum = 0;
+    for (size_t i = 0; i < m.samples.size(); i += 2)
+        sum += m.samples[i];
+    EXPECT_LT(std::fabs(sum / (double)(m.samples.size() / 2)) / 32768.0, 1e-4);
+    // Away from the click the limiter leaves the chords alone: their level
+    // holds still from one 100 ms to the next.
+    double low = HUGE_VAL, high = 0;
+    for (int w = 15; w < 35; w++) {
+        double sum_sq = 0;
+        for (size_t i = (size_t)w * music_rate / 10; i < (size_t)(w + 1) * music_rate / 10; i++)
+            sum_sq += (double)m.samples[2 * i] * m.samples[2 * i];
+        low = std::min(low, sum_sq);
+        high = std::max(high, sum_sq);
+    }
+    EXPECT_LT(10 * std::log10(high / low), 0.1);
+    // The last second fades to nothing; the same mix, the same samples.
+    EXPECT_EQ(m.samples[m.samples.size() - 2], 0);
+    EXPECT_TRUE(master_mix(mix).samples == m.samples);
+}
+
+TEST(MusicReport, FindsAntiPhaseOffsetAndLateNotes)
+{
+    score s = parse_score("part p table=piano:0\n"
+                          "bar 2\n1 A4 100 1\n3 A4 100 1\n"
+                          "bar 3\n1 A4 30 1\n3 A4 100 1\n");
+    const double beat = 60.0 / 127.0;
+    music_audio a;
+    size_t n = (size_t)(4 * 4 * beat * music_rate);
+    a.left.assign(n, 0.0f);
+    a.right.assign(n, 0.0f);
+    // Bar 2 beat 1 on time, beat 3 four ms late, bar 3 beat 1 soft (not
+    // counted), beat 3 never played.
+    for (double start : {4 * beat, 6 * beat + 0.004, 8 * beat})
+        for (size_t i = (size_t)std::lround(start * music_rate); i < (size_t)((start + beat) * music_rate); i++) {
+            double t = (double)i / music_rate - start;
+            a.left[i] += (float)(0.3 * std::exp(-t * 6) * std::sin(2 * M_PI * 440 * t));
+        }
+    // The second second in anti-phase, and an offset throughout.
+    for (size_t i = 0; i < n; i++) {
+        a.right[i] = i >= (size_t)music_rate && i < (size_t)(2 * music_rate) ? -a.left[i] : a.left[i];
+        a.left[i] += 0.01f;
+        a.right[i] += 0.01f;
+    }
+    music_figures f = music_measure(interleave(a), s);
+    EXPECT_EQ(f.mono_seconds, std::vector<int>{1});
+    EXPECT_NEAR(f.dc, 0.01, 1e-4);
+    EXPECT_EQ(f.piano_notes, 3);
+    EXPECT_EQ(f.piano_heard, 2);
+    ASSERT_EQ(f.piano_unheard.size(), 1u);
+    EXPECT_EQ(f.piano_unheard[0].row, 3u);
+    ASSERT_EQ(f.onsets.size(), 3u);
+    EXPECT_EQ(f.onsets[0].table, "piano");
+    EXPECT_EQ(f.onsets[0].measured, 3);
+    ASSERT_EQ(f.onsets[0].late.size(), 1u);
+    EXPECT_EQ(f.onsets[0].late[0].row, 1u);
+    EXPECT_NEAR(f.onsets[0].late[0].value, 4.0, 0.1);
+}
+
+// The figures of the show's music (data/music.wv, which the build renders).
+TEST(MusicReport, TheShowsMusicMeetsItsFigures)
+{
+    score s;
+    std::vector<int16_t> samples;
+    std::string error;
+    ASSERT_TRUE(score_load("tools/score/score.txt", s, error)) << error;
+    ASSERT_TRUE(music_read("data/music.wv", samples, error)) << error;
+    music_figures f = music_measure(samples, s);
+    EXPECT_NEAR(f.integrated, -16.0, 1.0);
+    EXPECT_LE(f.true_peak_db, -1.0);
+    EXPECT_EQ(f.clipped, 0);
+    EXPECT_EQ(f.mono_seconds_over_3db, 0) << f.worst_mono_loss_db << " dB in second " << f.worst_mono_second;
+    EXPECT_LT(f.dc, 1e-4);
+    EXPECT_LT(f.sub_20hz_share, 0.005);
+    EXPECT_LT(f.quiet_seconds, 4 * 4 * 60.0 / 127.0);
+    const report_section *hook = nullptr, *theme = nullptr;
+    for (const report_section &section : f.sections) {
+        if (section.name == "hook")
+            hook = &section;
+        if (section.name == "theme")
+            theme = &section;
+    }
+    ASSERT_TRUE(hook && theme);
+    EXPECT_LE(std::fabs(theme->mean - hook->mean), 3.0);
+    for (const report_onsets &o : f.onsets) {
+        SCOPED_TRACE(o.table);
+        EXPECT_GE(o.measured, 20);
+        EXPECT_LE(o.worst_ms, 1.2);
+    }
+}
