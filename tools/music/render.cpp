@@ -58,7 +58,8 @@ bool check_channels(const score &s, std::string &error)
                                            a.drums != b.drums || a.volume != b.volume ||
                                            a.pan != b.pan || a.reverb != b.reverb || a.chorus != b.chorus ||
                                            a.font != b.font || a.gain != b.gain || a.width != b.width ||
-                                           a.low_cut != b.low_cut || a.high_cut != b.high_cut)) {
+                                           a.low_cut != b.low_cut || a.high_cut != b.high_cut || a.touch != b.touch ||
+                                           a.release != b.release)) {
                 error = "parts \"" + b.name + "\" and \"" + a.name + "\" share channel " +
                         std::to_string(a.channel) + " but sound differently";
                 return false;
@@ -138,6 +139,8 @@ bool select_parts(fluid_synth_t *synth, const score &s, const loaded_fonts &font
         fluid_synth_cc(synth, p.channel, 10, p.pan);
         fluid_synth_cc(synth, p.channel, 91, p.reverb);
         fluid_synth_cc(synth, p.channel, 93, p.chorus);
+        // In timecents, added to what the preset sets.
+        fluid_synth_set_gen(synth, p.channel, GEN_VOLENVRELEASE, (float)(1200.0 * std::log2(p.release / 100.0)));
     }
     return true;
 }
@@ -195,6 +198,16 @@ fluid_synth_t *make_borrower(fluid_settings_t *settings, const score &s, const l
         return nullptr;
     }
     return synth;
+}
+
+// The velocity the synthesiser plays a note at: its part's touch bends the
+// curve, so soft notes of a part can speak without its loud ones growing.
+int synth_velocity(const score_part &p, int velocity)
+{
+    if (p.touch == 100)
+        return velocity;
+    double v = 127.0 * std::pow(velocity / 127.0, p.touch / 100.0);
+    return std::clamp((int)std::lround(v), 1, 127);
 }
 
 int64_t nearest_block(int64_t frame) { return (frame + block / 2) / block; }
@@ -319,11 +332,12 @@ void schedule(const score &s, int64_t frames, attack_meter &attacks,
 {
     for (const score_note &n : s.notes) {
         int channel = s.parts[n.part].channel;
+        int velocity = synth_velocity(s.parts[n.part], n.velocity);
         int64_t on = score_sample(n.start, music_rate);
         int64_t off = score_sample(n.start + n.length, music_rate);
         if (on >= frames)
             continue;
-        on = std::max<int64_t>(0, on - attacks.frames(channel, n.note, n.velocity));
+        on = std::max<int64_t>(0, on - attacks.frames(channel, n.note, velocity));
         int best = 0;
         int64_t best_error = block;
         for (int j = 0; j < phases; j++) {
@@ -339,7 +353,7 @@ void schedule(const score &s, int64_t frames, attack_meter &attacks,
         int64_t offset = best * (block / phases);
         int64_t on_block = nearest_block(on - offset);
         int64_t off_block = std::max(on_block + 1, nearest_block(off - offset));
-        events[best].push_back({on_block, true, channel, n.note, n.velocity});
+        events[best].push_back({on_block, true, channel, n.note, velocity});
         events[best].push_back({off_block, false, channel, n.note, 0});
     }
     // In one block, notes end before notes start, so a repeated note sounds.

@@ -8,9 +8,14 @@
 //
 // Onsets: the second difference of the mono mix rises sharply where an
 // attack begins; a row is measured where that rise stands at least four
-// times above the 25 ms before it, and its onset is the first frame over
-// twice that background. On the beat grid other parts attack with a row;
-// the renderer places them by the same rule.
+// times above the 25 ms before it, and its onset is the first frame risen a
+// tenth of the way from that background to the attack's peak, the rule the
+// renderer places attacks by, with the clear attack (twice the background)
+// following within half a millisecond. The first frame over twice the
+// background would do on silence, but over a tom still ringing it misses a
+// tom's first millisecond, its low body, and finds only its click. On the
+// beat grid other parts attack with a row; the renderer places them by the
+// same rule.
 #include "report.h"
 #include "filter.h"
 #include "loudness.h"
@@ -170,6 +175,23 @@ void measure_piano(const std::vector<double> &mono, const score &s, music_figure
     }
 }
 
+// The first frame from 2 ms before e that has risen a tenth of the way from
+// the background to the attack's peak, as the renderer places attacks, and
+// that the attack clearly follows, at twice the background within half a
+// millisecond: so a ripple of what sounded before is not taken for it.
+int64_t onset_of(const std::vector<double> &t, int64_t e, double background, double attack)
+{
+    double tenth = background + 0.1 * (attack - background);
+    for (int64_t i = e - 2 * ms; i < e + 5 * ms; i++) {
+        if (t[i] <= tenth)
+            continue;
+        for (int64_t j = i; j <= i + ms / 2; j++)
+            if (t[j] > 2 * background)
+                return i;
+    }
+    return e + 5 * ms;
+}
+
 void measure_onsets(const std::vector<double> &mono, const score &s, music_figures &f)
 {
     std::vector<double> t(mono.size(), 0.0);
@@ -186,7 +208,7 @@ void measure_onsets(const std::vector<double> &mono, const score &s, music_figur
                 continue;
             o.rows++;
             int64_t e = std::lround((double)row.event.time * rate);
-            if (e < 25 * ms || e + 5 * ms >= (int64_t)t.size())
+            if (e < 25 * ms || e + 6 * ms >= (int64_t)t.size())
                 continue;
             double background = 0, attack = 0;
             for (int64_t i = e - 25 * ms; i < e - 2 * ms; i++)
@@ -195,12 +217,7 @@ void measure_onsets(const std::vector<double> &mono, const score &s, music_figur
                 attack = std::max(attack, t[i]);
             if (attack < 4.0 * background || attack == 0)
                 continue;
-            int64_t at = e + 5 * ms;
-            for (int64_t i = e - 2 * ms; i < e + 5 * ms; i++)
-                if (t[i] > 2 * background) {
-                    at = i;
-                    break;
-                }
+            int64_t at = onset_of(t, e, background, attack);
             double error = (double)(at - e) / ms;
             o.measured++;
             o.within_1ms += std::fabs(error) <= 1.0;

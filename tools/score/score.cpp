@@ -413,6 +413,8 @@ const part_number part_numbers[] = {
     {"width", &score_part::width, 0, 100, "width"},
     {"lowcut", &score_part::low_cut, 0, 400, "low cut"},
     {"highcut", &score_part::high_cut, 0, 20000, "high cut"},
+    {"touch", &score_part::touch, 25, 400, "touch"},
+    {"release", &score_part::release, 1, 800, "release"},
 };
 
 const part_number *part_number_named(const std::string &key)

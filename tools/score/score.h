@@ -33,6 +33,8 @@ struct score_part {
     int width = 100;        // stereo width of its dry sound in percent, 0 (mono)..100
     int low_cut = 0;        // high-pass corner in hertz, 0: none
     int high_cut = 0;       // low-pass corner in hertz, 0: none
+    int touch = 100;        // percent: the exponent of its velocity curve; under 100 soft notes speak louder
+    int release = 100;      // its preset's release time in percent
 };
 
 struct score_note {

@@ -135,9 +135,10 @@ TEST(MusicReport, TheShowsMusicMeetsItsFigures)
     }
     ASSERT_TRUE(hook && theme);
     EXPECT_LE(std::fabs(theme->mean - hook->mean), 3.0);
+    EXPECT_GE(f.piano_heard, 0.9 * f.piano_notes);
     for (const report_onsets &o : f.onsets) {
         SCOPED_TRACE(o.table);
         EXPECT_GE(o.measured, 20);
-        EXPECT_LE(o.worst_ms, 1.2);
+        EXPECT_LE(o.worst_ms, 1.0);
     }
 }

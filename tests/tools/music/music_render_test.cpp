@@ -62,7 +62,8 @@ int64_t attack_after(const music_audio &a, int64_t from)
 // each attack lands within 4 frames (0.08 ms) of its exact frame.
 TEST(MusicRender, AttacksLandOnTheirExactFrames)
 {
-    for (const char *instrument : {"part d channel=9 kit=16\n", "part p channel=0 program=0\n"}) {
+    for (const char *instrument : {"part d channel=9 kit=16\n", "part p channel=0 program=0\n",
+                                   "part p channel=0 program=0 touch=60 release=12\n"}) {
         SCOPED_TRACE(instrument);
         std::string text = instrument;
         for (int k = 0; k < 16; k++)
@@ -76,6 +77,38 @@ TEST(MusicRender, AttacksLandOnTheirExactFrames)
             EXPECT_LE(std::llabs(attack - expected), 4) << score_position_text(n.start);
         }
     }
+}
+
+// Energy of the sound over frames [from, to).
+double energy(const music_audio &a, int64_t from, int64_t to)
+{
+    double sum = 0;
+    for (int64_t i = from; i < to; i++)
+        sum += (double)a.left[i] * a.left[i] + (double)a.right[i] * a.right[i];
+    return sum;
+}
+
+// A light touch raises soft notes and leaves the loudest as they are; a
+// short release silences a note sooner after its end, not before.
+TEST(MusicRender, TouchAndReleaseShapeTheNotes)
+{
+    const int64_t beat = music_rate * 60 / 127;
+    auto piano = [](const char *settings, int velocity) {
+        return render(parse_score(std::string("part p channel=0 program=0 reverb=0 ") + settings + "\n1 C4 " +
+                                  std::to_string(velocity) + " 1\n"),
+                      3 * music_rate * 60 / 127);
+    };
+    for (int velocity : {40, 127}) {
+        SCOPED_TRACE(velocity);
+        double plain = energy(piano("", velocity), 0, beat), light = energy(piano("touch=60", velocity), 0, beat);
+        if (velocity == 127)
+            EXPECT_DOUBLE_EQ(light, plain);
+        else
+            EXPECT_GT(light, 2.0 * plain);
+    }
+    music_audio plain = piano("", 100), damped = piano("release=12", 100);
+    EXPECT_NEAR(energy(damped, 0, beat), energy(plain, 0, beat), 1e-4 * energy(plain, 0, beat));
+    EXPECT_LT(energy(damped, beat, beat + music_rate / 10), 0.25 * energy(plain, beat, beat + music_rate / 10));
 }
 
 TEST(MusicRender, SameScoreSameSound)

@@ -158,19 +158,20 @@ TEST(ScoreParse, RunsStepOrSpreadToWholeTicks)
 TEST(ScoreParse, PartsSoundAndMixSettings)
 {
     score s = parse_score("part a channel=3 font=musescore program=11 volume=90 pan=40 reverb=20 chorus=5 "
-                          "gain=-6 width=50 lowcut=30 highcut=260\n"
+                          "gain=-6 width=50 lowcut=30 highcut=260 touch=60 release=25\n"
                           "part b kit=16\n");
     const score_part &a = s.parts[0], &b = s.parts[1];
     EXPECT_EQ(a.font, "musescore");
     EXPECT_EQ(a.program, 11);
-    EXPECT_EQ((std::vector<int>{a.channel, a.volume, a.pan, a.reverb, a.chorus, a.gain, a.width, a.low_cut, a.high_cut}),
-              (std::vector<int>{3, 90, 40, 20, 5, -6, 50, 30, 260}));
+    EXPECT_EQ((std::vector<int>{a.channel, a.volume, a.pan, a.reverb, a.chorus, a.gain, a.width, a.low_cut, a.high_cut,
+                                a.touch, a.release}),
+              (std::vector<int>{3, 90, 40, 20, 5, -6, 50, 30, 260, 60, 25}));
     // What a part names nothing of: the first font, as it sounds, no filter.
     EXPECT_EQ(b.font, "");
     EXPECT_TRUE(b.drums);
     EXPECT_EQ(b.bank, 128);
-    EXPECT_EQ((std::vector<int>{b.volume, b.pan, b.gain, b.width, b.low_cut, b.high_cut}),
-              (std::vector<int>{100, 64, 0, 100, 0, 0}));
+    EXPECT_EQ((std::vector<int>{b.volume, b.pan, b.gain, b.width, b.low_cut, b.high_cut, b.touch, b.release}),
+              (std::vector<int>{100, 64, 0, 100, 0, 0, 100, 100}));
 }
 
 TEST(ScoreParse, ErrorsNameTheLine)
@@ -198,6 +199,8 @@ TEST(ScoreParse, ErrorsNameTheLine)
         {"part p width=101", "line 1: bad width \"101\" (0 to 100)"},
         {"part p gain=13", "line 1: bad gain \"13\" (-40 to 12)"},
         {"part p lowcut=-5", "line 1: bad low cut \"-5\" (0 to 400)"},
+        {"part p touch=0", "line 1: bad touch \"0\" (25 to 400)"},
+        {"part p release=0", "line 1: bad release \"0\" (1 to 800)"},
         {"part p vel", "line 1: expected key=value, got \"vel\""},
         {"motif m\n1 C4", "line 2: motif without end"},
         {"motif m\nbar 2", "line 2: bar beyond the motif's length"},
