@@ -17,7 +17,7 @@ const char *const soundfont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
 // The soundfonts the build renders the show's music with.
 const std::vector<music_font> show_fonts = {
     {"fluid", "/usr/share/sounds/sf2/FluidR3_GM.sf2"},
-    {"musescore", "/usr/share/sounds/sf3/MuseScore_General.sf3"},
+    {"musescore", "/usr/share/sounds/sf3/MuseScore_General_Full.sf3"},
 };
 
 const score &show_score()
