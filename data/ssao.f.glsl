@@ -85,7 +85,7 @@ float pair_occlusion(vec3 a, vec3 b, vec3 normal, float scale)
     vec2 lengths = vec2(dot(a, a), dot(b, b));
     // A root and a division are fewer instructions than the software
     // renderer's refined reciprocal root.
-    vec2 inverse = 1.0 / max(sqrt(lengths), 1.0e-10);
+    vec2 inverse = 1.0 / sqrt(lengths + 1.0e-20);
     // The chord between the taps lies in the surface, so both stand the same
     // height over it.
     float rise = scale * dot(a, normal) * (inverse.x + inverse.y);
@@ -120,8 +120,9 @@ void main()
     float near_distance = max(radius * (spread * 0.5), 1.0);
     float far_distance = max(radius * ((1.0 + spread) * 0.5), 1.0);
     // Whole pixels, pulled in on either axis so that both taps stay in the
-    // window: the pixels to the nearer edge.
-    vec2 margin = min(centre, ScreenRes.xy - centre) - 0.5;
+    // window: the pixels to the nearer edge (an absolute value costs the
+    // software renderer less than a min).
+    vec2 margin = (0.5 * ScreenRes.xy - 0.5) - abs(centre - 0.5 * ScreenRes.xy);
     vec2 near_pixels = clamp(floor(direction * near_distance + 0.5), -margin, margin);
     vec2 far_pixels = clamp(floor(across * far_distance + 0.5), -margin, margin);
 
@@ -136,7 +137,7 @@ void main()
     // The chords between the taps of each pair span the surface around the
     // pixel: its normal, by length and side put right in `scale`.
     vec3 normal = cross(a - b, c - d);
-    float inverse_length = 1.0 / max(sqrt(dot(normal, normal)), 1.0e-15);
+    float inverse_length = 1.0 / sqrt(dot(normal, normal) + 1.0e-30);
     float toward = (dot(normal.xy, ray) - normal.z) * inverse_length;
     float scale = (toward < 0.0 ? 0.5 : -0.5) * inverse_length;
     float occlusion = pair_occlusion(a, b, normal, scale) + pair_occlusion(c, d, normal, scale);
@@ -146,7 +147,8 @@ void main()
     // degrees away from the eye (squared cosines 0.01 to 0.0025, against the
     // ray's squared length, 1 to 2).
     occlusion *= clamp((toward * toward - 0.0025 * (dot(ray, ray) + 1.0)) * 133.0, 0.0, 1.0);
-    float open = clamp(1.0 - STRENGTH * 0.5 * occlusion, 0.0, 1.0);
+    // Never above 1; below 0 the window's 8-bit colour clamps it.
+    float open = 1.0 - STRENGTH * 0.5 * occlusion;
 
     // Open sky, where nothing was drawn, stays open.
     if (i0 < 1.001 / FAR)
