@@ -270,7 +270,19 @@ void add_prism(model &m, const points &bottom, const points &top)
     // culls back faces, so the bottom cap drawn last fails the depth test
     // instead of being shaded and then hidden.
     fill_polygon(b, high);
-    join_loops(b, low, high);
+    // The sides the highest first, which tells only for a prism lying down
+    // (a fallen drum, a step): its underside then fails the depth test.
+    size_t n = low.size();
+    std::vector<size_t> sides(n);
+    for (size_t i = 0; i < n; i++)
+        sides[i] = i;
+    const std::vector<dvec> &p = b.m->positions;
+    auto height = [&](size_t i) { return p[low[i]].y + p[low[(i + 1) % n]].y; };
+    std::stable_sort(sides.begin(), sides.end(), [&](size_t i, size_t j) { return height(i) > height(j); });
+    for (size_t i : sides) {
+        size_t j = (i + 1) % n;
+        add_quad(b, low[i], low[j], high[j], high[i]);
+    }
     fill_polygon(b, reversed(low));
     end_closed_part(b);
 }
