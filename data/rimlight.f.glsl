@@ -2,6 +2,10 @@
 // camera, a little light from all around, a warm rim where a surface turns
 // away from the eye, and the vertex stage's haze towards the sky colour.
 // Alpha is the vertex colour's.
+//
+// The software renderer runs this for every pixel drawn: the normal and the
+// eye's direction are left unnormalised and their lengths divided out of the
+// two dot products that need them.
 
 #version 110
 
@@ -19,20 +23,19 @@ const vec3 SKY = vec3(0.5647059, 0.92156863, 0.9647059);  // the clear colour
 
 void main()
 {
-    vec3 n = normalize(eye_normal);
-    float distance = length(eye_position);
-    vec3 v = -eye_position / distance;
+    float inverse_normal = inversesqrt(dot(eye_normal, eye_normal));
+    // The cosine between the normal and the direction to the eye.
+    float towards = -dot(eye_normal, eye_position) * inverse_normal * inversesqrt(dot(eye_position, eye_position));
     // Faces are drawn from both sides: light the side that faces the eye.
-    float facing = dot(n, v);
-    if (facing < 0.0) {
-        n = -n;
-        facing = -facing;
-    }
-    vec3 base = vertex_colour.rgb;
-    float diffuse = max(dot(n, LIGHT), 0.0);
-    float rim = 1.0 - facing;
+    float side = towards < 0.0 ? -inverse_normal : inverse_normal;
+    float diffuse = max(dot(eye_normal, LIGHT) * side, 0.0);
+    float rim = 1.0 - abs(towards);
     rim = rim * rim * rim;
-    vec3 colour = base * (AMBIENT + DIFFUSE * diffuse)
-                + (base * 0.5 + RIM_LIGHT * 0.5) * (RIM_STRENGTH * rim);
-    gl_FragColor = vec4(mix(colour, SKY, haze), vertex_colour.a);
+    // The key light and the rim's half of the surface colour, and the rim's
+    // own light, faded into the sky colour.
+    float clear = 1.0 - haze;
+    float glow = (0.5 * RIM_STRENGTH) * rim * clear;
+    vec3 colour = vertex_colour.rgb * ((AMBIENT + DIFFUSE * diffuse) * clear + glow)
+                + RIM_LIGHT * glow + SKY * haze;
+    gl_FragColor = vec4(colour, vertex_colour.a);
 }

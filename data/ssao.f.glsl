@@ -63,25 +63,32 @@ vec2 turn(float steps, float step)
     return vec2(1.0, 0.0) + steps * (slant + steps * curve);
 }
 
-// The two taps `pixels` whole pixels either side of the pixel at p0, as
-// vectors from it: `a` and `b`, and their squared lengths. `ray` is the
-// pixel's eye ray at view depth 1 and `pixel_ray` how far it moves per pixel.
-void taps(vec2 pixels, vec3 ray, vec3 p0, vec2 pixel_ray, out vec3 a, out vec3 b, out vec2 lengths)
+// The two taps `pixels` whole pixels either side of the pixel, as vectors
+// from its point, (ray, -1) * z0: `ray` is the pixel's eye ray at view depth
+// 1 and `pixel_ray` how far it moves per pixel.
+void taps(vec2 pixels, vec2 ray, float z0, float pixel_ray, out vec3 a, out vec3 b)
 {
     vec2 offset = pixels * dUV.xy;
-    vec3 along = vec3(pixels * pixel_ray, 0.0);
-    a = (ray + along) * (1.0 / inverse_depth(uv + offset)) - p0;
-    b = (ray - along) * (1.0 / inverse_depth(uv - offset)) - p0;
-    lengths = vec2(dot(a, a), dot(b, b));
+    vec2 along = pixels * pixel_ray;
+    float za = 1.0 / inverse_depth(uv + offset);
+    float zb = 1.0 / inverse_depth(uv - offset);
+    a = vec3(ray * (za - z0) + along * za, z0 - za);
+    b = vec3(ray * (zb - z0) - along * zb, z0 - zb);
 }
 
 // The occlusion of a pair of taps: how high both rise over the surface
 // (sines of their elevations), less what a fold gives, faded with their
-// distances.
-float pair_occlusion(vec3 a, vec3 b, vec2 lengths, vec3 normal)
+// distances. `normal` need not be unit length: `scale` makes it so and turns
+// it towards the eye, and halves the sum.
+float pair_occlusion(vec3 a, vec3 b, vec3 normal, float scale)
 {
-    float rise = 0.5 * (dot(a, normal) * inversesqrt(max(lengths.x, 1.0e-20))
-                      + dot(b, normal) * inversesqrt(max(lengths.y, 1.0e-20)));
+    vec2 lengths = vec2(dot(a, a), dot(b, b));
+    // A root and a division are fewer instructions than the software
+    // renderer's refined reciprocal root.
+    vec2 inverse = 1.0 / sqrt(lengths + 1.0e-20);
+    // The chord between the taps lies in the surface, so both stand the same
+    // height over it.
+    float rise = scale * dot(a, normal) * (inverse.x + inverse.y);
     float crease = clamp((rise - FOLD) * (1.0 / (RIGHT_ANGLE - FOLD)), 0.0, 1.0);
     // Seen at a slant, the taps on a surface lie further apart than across
     // the window: the further tap may reach up to FAR_REACH times the radius.
@@ -108,41 +115,40 @@ void main()
     vec2 direction = vec2(column.x * row.x - column.y * row.y, column.x * row.y + column.y * row.x);
     vec2 across = vec2(-direction.y, direction.x);
 
-    float world = z0 * (1.0 / (FOCAL * 0.5 * ScreenRes.y));
-    float radius = min(RADIUS / world, MAX_PIXELS);
-
+    // RADIUS in pixels at the pixel's depth.
+    float radius = min(i0 * (RADIUS * FOCAL * 0.5) * ScreenRes.y, MAX_PIXELS);
     float near_distance = max(radius * (spread * 0.5), 1.0);
     float far_distance = max(radius * ((1.0 + spread) * 0.5), 1.0);
     // Whole pixels, pulled in on either axis so that both taps stay in the
-    // window: the pixels to the nearer edge.
-    vec2 margin = min(centre, ScreenRes.xy - centre) - 0.5;
+    // window: the pixels to the nearer edge (an absolute value costs the
+    // software renderer less than a min).
+    vec2 margin = (0.5 * ScreenRes.xy - 0.5) - abs(centre - 0.5 * ScreenRes.xy);
     vec2 near_pixels = clamp(floor(direction * near_distance + 0.5), -margin, margin);
     vec2 far_pixels = clamp(floor(across * far_distance + 0.5), -margin, margin);
 
-    // The eye ray through the pixel, at view depth 1, and its move per pixel.
-    vec2 extent = vec2(ScreenRes.x * ScreenInv.y, 1.0) * (1.0 / FOCAL);
-    vec3 ray = vec3((2.0 * uv - 1.0) * extent, -1.0);
-    vec2 pixel_ray = 2.0 * ScreenInv.xy * extent;
+    // The eye ray through the pixel at view depth 1 is (ray, -1); it moves
+    // the same on either axis per pixel.
+    float pixel_ray = ScreenInv.y * (2.0 / FOCAL);
+    vec2 ray = (centre - 0.5 * ScreenRes.xy) * pixel_ray;
 
-    vec3 p0 = ray * z0;
     vec3 a, b, c, d;
-    vec2 ab, cd;
-    taps(near_pixels, ray, p0, pixel_ray, a, b, ab);
-    taps(far_pixels, ray, p0, pixel_ray, c, d, cd);
+    taps(near_pixels, ray, z0, pixel_ray, a, b);
+    taps(far_pixels, ray, z0, pixel_ray, c, d);
     // The chords between the taps of each pair span the surface around the
-    // pixel: its normal, turned towards the eye.
+    // pixel: its normal, by length and side put right in `scale`.
     vec3 normal = cross(a - b, c - d);
-    normal *= inversesqrt(max(dot(normal, normal), 1.0e-30));
-    float toward = dot(normal, ray);
-    normal *= -sign(toward);
-    float occlusion = pair_occlusion(a, b, ab, normal) + pair_occlusion(c, d, cd, normal);
+    float inverse_length = 1.0 / sqrt(dot(normal, normal) + 1.0e-30);
+    float toward = (dot(normal.xy, ray) - normal.z) * inverse_length;
+    float scale = (toward < 0.0 ? 0.5 : -0.5) * inverse_length;
+    float occlusion = pair_occlusion(a, b, normal, scale) + pair_occlusion(c, d, normal, scale);
     // Seen edge-on, where the surface turns away at an outline, a line of
     // pixels runs almost along the surface and tells nothing of its shape:
     // the occlusion fades out as the surface turns from about 84 to 87
     // degrees away from the eye (squared cosines 0.01 to 0.0025, against the
     // ray's squared length, 1 to 2).
-    occlusion *= clamp((toward * toward - 0.0025 * dot(ray, ray)) * 133.0, 0.0, 1.0);
-    float open = clamp(1.0 - STRENGTH * 0.5 * occlusion, 0.0, 1.0);
+    occlusion *= clamp((toward * toward - 0.0025 * (dot(ray, ray) + 1.0)) * 133.0, 0.0, 1.0);
+    // Never above 1; below 0 the window's 8-bit colour clamps it.
+    float open = 1.0 - STRENGTH * 0.5 * occlusion;
 
     // Open sky, where nothing was drawn, stays open.
     if (i0 < 1.001 / FAR)

@@ -270,7 +270,19 @@ void add_prism(model &m, const points &bottom, const points &top)
     // culls back faces, so the bottom cap drawn last fails the depth test
     // instead of being shaded and then hidden.
     fill_polygon(b, high);
-    join_loops(b, low, high);
+    // The sides the highest first, which tells only for a prism lying down
+    // (a fallen drum, a step): its underside then fails the depth test.
+    size_t n = low.size();
+    std::vector<size_t> sides(n);
+    for (size_t i = 0; i < n; i++)
+        sides[i] = i;
+    const std::vector<dvec> &p = b.m->positions;
+    auto height = [&](size_t i) { return p[low[i]].y + p[low[(i + 1) % n]].y; };
+    std::stable_sort(sides.begin(), sides.end(), [&](size_t i, size_t j) { return height(i) > height(j); });
+    for (size_t i : sides) {
+        size_t j = (i + 1) % n;
+        add_quad(b, low[i], low[j], high[j], high[i]);
+    }
     fill_polygon(b, reversed(low));
     end_closed_part(b);
 }
@@ -337,8 +349,22 @@ void add_revolved_ring(model &m, const std::vector<profile_point> &profile, dvec
             section.push_back(centre + out * q.r + dvec{0, q.y, 0});
         sections.push_back(add_loop(b, section));
     }
-    for (int i = 0; i < n; i++)
-        join_loops(b, sections[size_t(i)], sections[size_t((i + 1) % n)]);
+    // The bands between profile points, the highest first: the shots mostly
+    // look down, so the lower faces, drawn last, fail the depth test where
+    // the upper ones hide them instead of being shaded and then covered.
+    size_t profile_points = profile.size();
+    std::vector<size_t> bands(profile_points);
+    for (size_t k = 0; k < profile_points; k++)
+        bands[k] = k;
+    auto height = [&](size_t k) { return profile[k].y + profile[(k + 1) % profile_points].y; };
+    std::stable_sort(bands.begin(), bands.end(), [&](size_t p, size_t q) { return height(p) > height(q); });
+    for (size_t k : bands) {
+        size_t l = (k + 1) % profile_points;
+        for (int i = 0; i < n; i++) {
+            const loop &a = sections[size_t(i)], &c = sections[size_t((i + 1) % n)];
+            add_quad(b, a[k], a[l], c[l], c[k]);
+        }
+    }
     end_closed_part(b);
 }
 

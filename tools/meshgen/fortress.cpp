@@ -46,12 +46,14 @@ void add_torus(model &m, dvec centre, double major, double minor, int segments =
     add_revolved_ring(m, circle, centre, segments);
 }
 
+// Built top first: the shots look down on the towers, so the storeys below,
+// drawn later, fail the depth test where the upper ones hide them.
 void add_tower(model &m, dvec centre)
 {
-    add_tube(m, centre, base, first.y);
-    add_tube(m, centre, 15.2, 24.0);
-    add_tube(m, centre, 24.4, 33.0);
     add_torus(m, {centre.x, top - 0.6, centre.z}, 2.6, 0.6);
+    add_tube(m, centre, 24.4, 33.0);
+    add_tube(m, centre, 15.2, 24.0);
+    add_tube(m, centre, base, first.y);
 }
 
 // An arcaded wall along z at x, two storeys: four arches below, three
@@ -116,5 +118,5 @@ finished_mesh make_scenery_tall()
     for (auto [x, z] : {std::pair{88.2, -19.5}, {95.0, -19.5}, {88.2, 13.5}, {95.0, 13.5}})
         add_pillar(m, x, z, pillars++ < 25 ? 24 : 23, 9.0);
     require_clear_of_scene(m, "fortress");
-    return finish_scenery("scenery_tall", m, 3834, 7488, fortress_low, fortress_high, first, 0);
+    return finish_scenery("scenery_tall", m, 3834, 7488, fortress_low, fortress_high, first, 3);
 }
