@@ -65,6 +65,13 @@ static bool fits_the_design(uint32_t count, int channels)
 // each value right-justified in bytes_per_sample bytes.
 static int narrowing_shift(int bytes_per_sample) { return 8 * bytes_per_sample - 16; }
 
+static int16_t narrow(int32_t value, int shift)
+{
+    if (shift > 0)
+        return (int16_t)(value >> shift);
+    return (int16_t)((uint32_t)value << -shift);
+}
+
 // A mono file plays on both channels; a file of more channels plays its
 // first two.
 static void narrow_to_stereo(const int32_t *piece, int channels, uint32_t frames, int shift,
@@ -73,16 +80,8 @@ static void narrow_to_stereo(const int32_t *piece, int channels, uint32_t frames
     int right = channels > 1 ? 1 : 0;
     for (uint32_t frame = 0; frame < frames; frame++) {
         const int32_t *values = piece + (size_t)frame * channels;
-        int32_t left_value = values[0], right_value = values[right];
-        if (shift > 0) {
-            left_value >>= shift;
-            right_value >>= shift;
-        } else if (shift < 0) {
-            left_value = (int32_t)((uint32_t)left_value << -shift);
-            right_value = (int32_t)((uint32_t)right_value << -shift);
-        }
-        out[2 * frame] = (int16_t)left_value;
-        out[2 * frame + 1] = (int16_t)right_value;
+        out[2 * frame] = narrow(values[0], shift);
+        out[2 * frame + 1] = narrow(values[right], shift);
     }
 }
 
@@ -109,11 +108,17 @@ static void advise_huge_pages(void *start, size_t bytes)
 #endif
 }
 
-// Moves the block to one of exactly capacity frames.
-static void resize_block(frame_block *block, uint32_t capacity)
+static int16_t *new_frames(uint32_t capacity)
 {
     int16_t *frames = static_cast<int16_t *>(tracked_alloc("src/snd", 153, capacity * 4u, 1));
     advise_huge_pages(frames, (size_t)capacity * 4);
+    return frames;
+}
+
+// Moves the block to one of exactly capacity frames.
+static void resize_block(frame_block *block, uint32_t capacity)
+{
+    int16_t *frames = new_frames(capacity);
     memcpy(frames, block->frames, (size_t)block->count * 4);
     tracked_free(block->frames);
     block->frames = frames;
@@ -125,8 +130,9 @@ static void make_room(frame_block *block, uint32_t frames, uint32_t total)
 {
     if (block->capacity - block->count >= frames)
         return;
-    uint32_t wanted = std::max(block->count + frames, (uint32_t)std::min<uint64_t>(2ull * block->capacity, total));
-    resize_block(block, std::min(wanted, total));
+    // count + frames never passes the total: the decoder is asked for no more.
+    uint64_t wanted = std::max<uint64_t>(block->count + frames, 2ull * block->capacity);
+    resize_block(block, (uint32_t)std::min<uint64_t>(wanted, total));
 }
 
 // The first block's room: the whole total when the file is large enough to
@@ -154,8 +160,7 @@ static void decode_frames(WavpackContext *decoder, uint32_t total, int channels,
     int32_t *piece = static_cast<int32_t *>(
         tracked_alloc("src/snd", 148, piece_frames * (uint32_t)channels * 4u, 1));
     uint32_t capacity = first_capacity(total, stream_bytes(snd_music_file), piece_frames);
-    block->frames = static_cast<int16_t *>(tracked_alloc("src/snd", 153, capacity * 4u, 1));
-    advise_huge_pages(block->frames, (size_t)capacity * 4);
+    block->frames = new_frames(capacity);
     block->capacity = capacity;
     block->count = 0;
     while (block->count < total) {

@@ -47,13 +47,17 @@ static bool has_uniforms(uint32_t program)
     return linked == GL_TRUE;
 }
 
+static void report_missing_uniform(const char *name)
+{
+    printf("could not find uniform %s\n", name);
+    fflush(stdout);  // in order with the log lines, also in a pipe
+}
+
 int32_t shader_uniform_location(uint32_t program, const char *name)
 {
     int32_t location = has_uniforms(program) ? glGetUniformLocation(program, name) : -1;
-    if (location == -1) {
-        printf("could not find uniform %s\n", name);
-        fflush(stdout);  // in order with the log lines, also in a pipe
-    }
+    if (location == -1)
+        report_missing_uniform(name);
     return location;
 }
 
@@ -67,8 +71,6 @@ void shader_set_vec4(uint32_t program, bool report, const char *name, vec4 value
     int32_t location = glGetUniformLocation(program, name);
     if (location >= 0)
         shader_set_uniform4f(program, location, value);
-    else if (report) {
-        printf("could not find uniform %s\n", name);
-        fflush(stdout);
-    }
+    else if (report)
+        report_missing_uniform(name);
 }

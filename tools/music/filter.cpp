@@ -26,6 +26,9 @@ biquad normalised(double b0, double b1, double b2, double a0, double a1, double 
     return f;
 }
 
+// The Q of the two sections of a fourth-order Butterworth filter.
+const double BUTTERWORTH4_Q[2] = {0.5411961, 1.3065630};
+
 }  // namespace
 
 biquad biquad_high_pass(double hz, double rate, double q)
@@ -46,4 +49,14 @@ biquad biquad_band_pass(double hz, double rate, double q)
 {
     shape s = shape_of(hz, rate, q);
     return normalised(s.alpha, 0.0, -s.alpha, 1.0 + s.alpha, -2.0 * s.cos_w, 1.0 - s.alpha);
+}
+
+biquad_pair butterworth4_high_pass(double hz, double rate)
+{
+    return {biquad_high_pass(hz, rate, BUTTERWORTH4_Q[0]), biquad_high_pass(hz, rate, BUTTERWORTH4_Q[1])};
+}
+
+biquad_pair butterworth4_low_pass(double hz, double rate)
+{
+    return {biquad_low_pass(hz, rate, BUTTERWORTH4_Q[0]), biquad_low_pass(hz, rate, BUTTERWORTH4_Q[1])};
 }

@@ -23,3 +23,13 @@ biquad biquad_high_pass(double hz, double rate, double q = 0.70710678118654752);
 biquad biquad_low_pass(double hz, double rate, double q = 0.70710678118654752);
 // Unity gain at hz; q is hz over the bandwidth.
 biquad biquad_band_pass(double hz, double rate, double q);
+
+// A fourth-order Butterworth filter: two sections in series, 24 dB an octave.
+struct biquad_pair {
+    biquad first, second;
+
+    double run(double x) { return second.run(first.run(x)); }
+};
+
+biquad_pair butterworth4_high_pass(double hz, double rate);
+biquad_pair butterworth4_low_pass(double hz, double rate);

@@ -29,11 +29,10 @@ struct stereo {
 stereo sub_sonic_cut(const music_audio &mix)
 {
     stereo out{std::vector<double>(mix.left.size()), std::vector<double>(mix.right.size())};
-    biquad l[2] = {biquad_high_pass(cut_hz, music_rate, 0.5411961), biquad_high_pass(cut_hz, music_rate, 1.3065630)};
-    biquad r[2] = {l[0], l[1]};
+    biquad_pair l = butterworth4_high_pass(cut_hz, music_rate), r = l;
     for (size_t i = 0; i < mix.left.size(); i++) {
-        out.left[i] = l[1].run(l[0].run(mix.left[i]));
-        out.right[i] = r[1].run(r[0].run(mix.right[i]));
+        out.left[i] = l.run(mix.left[i]);
+        out.right[i] = r.run(mix.right[i]);
     }
     return out;
 }

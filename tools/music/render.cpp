@@ -229,16 +229,16 @@ std::vector<channel_shape> shapes_of(const score &s)
         c.gain = std::pow(10.0, p.gain / 20.0);
         c.side = p.width / 100.0;
         // Two sections for each corner: a steep fourth-order Butterworth.
-        for (std::vector<biquad> &side : c.filters) {
-            side.clear();
-            if (p.low_cut > 0)
-                side = {biquad_high_pass(p.low_cut, music_rate, 0.5411961),
-                        biquad_high_pass(p.low_cut, music_rate, 1.3065630)};
-            if (p.high_cut > 0) {
-                side.push_back(biquad_low_pass(p.high_cut, music_rate, 0.5411961));
-                side.push_back(biquad_low_pass(p.high_cut, music_rate, 1.3065630));
-            }
+        std::vector<biquad> series;
+        if (p.low_cut > 0) {
+            biquad_pair high_pass = butterworth4_high_pass(p.low_cut, music_rate);
+            series.insert(series.end(), {high_pass.first, high_pass.second});
         }
+        if (p.high_cut > 0) {
+            biquad_pair low_pass = butterworth4_low_pass(p.high_cut, music_rate);
+            series.insert(series.end(), {low_pass.first, low_pass.second});
+        }
+        c.filters[0] = c.filters[1] = series;
     }
     return shapes;
 }

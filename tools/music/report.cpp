@@ -117,15 +117,13 @@ void measure_level(const std::vector<int16_t> &x, music_figures &f)
         }
     }
     double sum[2] = {0, 0}, energy = 0, low = 0;
-    biquad lp[2][2] = {{biquad_low_pass(20, rate, 0.5411961), biquad_low_pass(20, rate, 1.3065630)}};
-    lp[1][0] = lp[0][0];
-    lp[1][1] = lp[0][1];
+    biquad_pair lp[2] = {butterworth4_low_pass(20, rate), butterworth4_low_pass(20, rate)};
     for (size_t i = 0; i < frames; i++)
         for (int c = 0; c < 2; c++) {
             double v = x[2 * i + c] / 32768.0;
             sum[c] += v;
             energy += v * v;
-            double w = lp[c][1].run(lp[c][0].run(v));
+            double w = lp[c].run(v);
             low += w * w;
         }
     f.dc = std::max(std::fabs(sum[0]), std::fabs(sum[1])) / (double)frames;
