@@ -1,18 +1,23 @@
 // screenshot: renders the 3D scene at chosen demo times into PNG files.
 //
-//   screenshot [-ssao | -show | -review] [-repeat N] [-free EX EY EZ CX CY CZ] OUT_DIR TIME...
+//   screenshot [-ssao | -show | -review] [-w W] [-h H] [-repeat N] [-free EX EY EZ CX CY CZ] OUT_DIR TIME...
 //
-// Writes OUT_DIR/scene_TIME.png (TIME as given) for each time, 1280 x 720.
-// With -ssao the ambient-occlusion post-process runs over each frame as in
-// the show; -show adds the paper and the fade-in after it, the frame as the
-// show presents it. -review draws each frame without and with the
-// post-process, writes both (scene_TIME.png and scene_TIME_ssao.png) and
-// prints a line for each: how much darker the post-process leaves the two
-// outer rows or columns at each edge than the inside of the frame, on
-// average, in 8-bit levels (what lies beyond the edge is unknown to it, so
-// an edge should be no darker than the inside); the largest brightening of
-// any channel (it should only darken); and the share of the frame that is
-// sky (nothing drawn). A last line gives the worst of each.
+// Writes OUT_DIR/scene_TIME.png (TIME as given) for each time, 1280 x 720
+// unless -w and -h give the window's width and height, as the show's own
+// options do. With -ssao the ambient-occlusion post-process runs over each
+// frame as in the show; -show adds the paper and the fade-in after it, the
+// frame as the show presents it. -review draws each frame without and with
+// the post-process, writes both (scene_TIME.png and scene_TIME_ssao.png) and
+// prints a line for each with the figures of review.h: how much darker the
+// post-process leaves the two outer rows or columns at each edge than the
+// inside of the frame, on average, in 8-bit levels (what lies beyond the
+// edge is unknown to it, so an edge should be no darker than the inside);
+// the largest brightening of any channel (it should only darken); the share
+// of the frame that is sky (nothing drawn); the share of the lit pixels it
+// leaves near-black (below a quarter of their luma: ink, not shading); and
+// its grain, how far its darkening strays from the 3 x 3 mean around each
+// darkened pixel. A last line gives the worst of each, and the means of the
+// last two.
 // -repeat draws each frame once to warm up, then N times, and prints the
 // mean wall and CPU time a frame takes; -free looks from the eye point E at
 // the centre C instead of through the keyframed camera. Run from the
@@ -23,6 +28,7 @@
 // read-back.
 #include "base/system.h"
 #include "png_write.h"
+#include "review.h"
 #include "scene/scene.h"
 #include "ssao.h"
 #include "sys.h"
@@ -40,7 +46,7 @@
 
 static int usage()
 {
-    fprintf(stderr, "usage: screenshot [-ssao | -show | -review] [-repeat N] [-free EX EY EZ CX CY CZ] OUT_DIR TIME...\n");
+    fprintf(stderr, "usage: screenshot [-ssao | -show | -review] [-w W] [-h H] [-repeat N] [-free EX EY EZ CX CY CZ] OUT_DIR TIME...\n");
     return 2;
 }
 
@@ -127,52 +133,19 @@ static bool write_frame(const std::vector<unsigned char> &frame, const std::stri
     return true;
 }
 
-// What the post-process did to a frame (see the top of this file).
-struct review_figures {
-    double edge[4];  // top, bottom, left, right: darker than the inside, in levels
-    int brightening;
-    double sky;
+// The worst of the review's figures over the frames so far, and the sums
+// for their means.
+struct review_totals {
+    double edge = -1e9;
+    int brightening = 0;
+    double near_black = 0, near_black_sum = 0;
+    double grain = 0, grain_sum = 0;
+    int frames = 0;
 };
 
-// Mean loss of brightness, in levels over all three channels, of the pixels
-// [x0, x1) x [y0, y1) (rows top first).
-static double mean_loss(const std::vector<unsigned char> &plain, const std::vector<unsigned char> &shaded,
-                        int x0, int y0, int x1, int y1)
-{
-    double sum = 0;
-    for (int y = y0; y < y1; y++)
-        for (int x = x0; x < x1; x++)
-            for (int c = 0; c < 3; c++) {
-                size_t i = ((size_t)y * screen_width + x) * 4 + c;
-                sum += plain[i] - shaded[i];
-            }
-    return sum / (3.0 * (x1 - x0) * (y1 - y0));
-}
-
-static review_figures review_frame(const std::vector<unsigned char> &plain, const std::vector<unsigned char> &shaded,
-                                   const std::vector<float> &depth)
-{
-    const int w = screen_width, h = screen_height, rim = 2;
-    review_figures f;
-    double inside = mean_loss(plain, shaded, rim, rim, w - rim, h - rim);
-    f.edge[0] = mean_loss(plain, shaded, 0, 0, w, rim) - inside;
-    f.edge[1] = mean_loss(plain, shaded, 0, h - rim, w, h) - inside;
-    f.edge[2] = mean_loss(plain, shaded, 0, 0, rim, h) - inside;
-    f.edge[3] = mean_loss(plain, shaded, w - rim, 0, w, h) - inside;
-    f.brightening = 0;
-    for (size_t i = 0; i < plain.size(); i++)
-        if (i % 4 != 3)
-            f.brightening = std::max(f.brightening, shaded[i] - plain[i]);
-    size_t sky = 0;
-    for (float d : depth)
-        sky += d >= 1.0f;
-    f.sky = double(sky) / depth.size();
-    return f;
-}
-
 // Draws the frame at `t` without and with the post-process, writes both and
-// prints the figures; the worst edge and brightening so far are kept.
-static bool review(float t, const std::string &stem, double *worst_edge, int *worst_brightening)
+// prints the figures, adding them to `totals`.
+static bool review(float t, const std::string &stem, review_totals *totals)
 {
     draw_frame(t, SCENE_ONLY);
     std::vector<unsigned char> plain = read_frame();
@@ -181,13 +154,19 @@ static bool review(float t, const std::string &stem, double *worst_edge, int *wo
     glReadPixels(0, 0, screen_width, screen_height, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
     draw_frame(t, WITH_SSAO);
     std::vector<unsigned char> shaded = read_frame();
-    review_figures f = review_frame(plain, shaded, depth);
+    review_frame_figures f = review_frame(plain, shaded, depth, screen_width, screen_height);
     printf("t = %g: edges darker than the inside by %.2f (top) %.2f (bottom) %.2f (left) %.2f (right) levels; "
-           "largest brightening %d levels; sky %.1f %%\n",
-           double(t), f.edge[0], f.edge[1], f.edge[2], f.edge[3], f.brightening, 100.0 * f.sky);
+           "largest brightening %d levels; sky %.1f %%; near-black %.3f %%; grain %.2f levels\n",
+           double(t), f.edge[0], f.edge[1], f.edge[2], f.edge[3], f.brightening, 100.0 * f.sky,
+           100.0 * f.near_black, f.grain);
     for (double e : f.edge)
-        *worst_edge = std::max(*worst_edge, e);
-    *worst_brightening = std::max(*worst_brightening, f.brightening);
+        totals->edge = std::max(totals->edge, e);
+    totals->brightening = std::max(totals->brightening, f.brightening);
+    totals->near_black = std::max(totals->near_black, f.near_black);
+    totals->grain = std::max(totals->grain, f.grain);
+    totals->near_black_sum += f.near_black;
+    totals->grain_sum += f.grain;
+    totals->frames++;
     return write_frame(plain, stem + ".png") && write_frame(shaded, stem + "_ssao.png");
 }
 
@@ -204,6 +183,12 @@ int main(int argc, char **argv)
             post = AS_SHOWN;
         } else if (strcmp(argv[i], "-review") == 0) {
             reviewing = true;
+        } else if ((strcmp(argv[i], "-w") == 0 || strcmp(argv[i], "-h") == 0) && i + 1 < argc) {
+            int size = atoi(argv[i + 1]);
+            if (size < 1)
+                return usage();
+            (argv[i][1] == 'w' ? screen_width : screen_height) = size;
+            i++;
         } else if (strcmp(argv[i], "-repeat") == 0 && i + 1 < argc) {
             repeat = atoi(argv[++i]);
             if (repeat < 1)
@@ -226,6 +211,7 @@ int main(int argc, char **argv)
     const char *out_dir = argv[i++];
 
     log_add_stdout_sink();
+    aspect_ratio = (float)screen_width / (float)screen_height;
     if (gfx_open() != 0)
         return 1;
     // The free camera's start vectors come with the resources: keep ours.
@@ -235,8 +221,7 @@ int main(int argc, char **argv)
         free_camera = chosen;
 
     int failures = 0;
-    double worst_edge = -1e9;
-    int worst_brightening = 0;
+    review_totals totals;
     for (; i < argc; i++) {
         float t;
         if (!parse_float(argv[i], &t)) {
@@ -248,14 +233,16 @@ int main(int argc, char **argv)
             time_frames(t, post, repeat);
         std::string stem = std::string(out_dir) + "/scene_" + argv[i];
         if (reviewing) {
-            failures += !review(t, stem, &worst_edge, &worst_brightening);
+            failures += !review(t, stem, &totals);
             continue;
         }
         draw_frame(t, post);
         failures += !write_frame(read_frame(), stem + ".png");
     }
-    if (reviewing)
-        printf("worst: edges darker than the inside by %.2f levels; largest brightening %d levels\n", worst_edge,
-               worst_brightening);
+    if (reviewing && totals.frames)
+        printf("worst: edges darker than the inside by %.2f levels; largest brightening %d levels; "
+               "near-black %.3f %% (mean %.3f %%); grain %.2f levels (mean %.2f)\n",
+               totals.edge, totals.brightening, 100.0 * totals.near_black,
+               100.0 * totals.near_black_sum / totals.frames, totals.grain, totals.grain_sum / totals.frames);
     return failures ? 1 : 0;
 }
