@@ -12,6 +12,10 @@
 // taps' distances and is gone at RADIUS (FAR_REACH times that for the further
 // tap, which on a surface seen at a slant lies further than it looks):
 // something far in front of the pixel does not touch it and casts no halo.
+// The darkening grows with the occlusion at first and then ever more slowly
+// towards MAX_DARKENING: a crease, a contact or a ball passing close behind
+// another is shaded, never inked, and a deep crease does not stand out from
+// the shading around it as a hard line or as the blocks of the tap pattern.
 //
 // The two pairs are turned and spaced by the pixel's place in a 3 x 3
 // pattern, so that each 3 x 3 block of pixels holds 18 directions and
@@ -38,7 +42,8 @@ const float FOCAL = 1.1917536;   // 1 / tan(40 degrees): the scene's 80-degree f
 const float RADIUS = 1.0;        // world units around the pixel that can occlude it
 const float FAR_REACH = 1.5;     // the further tap of a pair may lie this many radii away
 const float MAX_PIXELS = 40.0;   // close up the radius shrinks rather than the taps scatter
-const float STRENGTH = 4.2;
+const float STRENGTH = 10.0;       // darkening per unit of occlusion, where it is slight
+const float MAX_DARKENING = 0.45;  // the share of a pixel's light the darkening tends to
 // A crease between two surfaces raises the taps over the surface through the
 // pixel by half the angle the surfaces turn through: FOLD at 45 degrees, what
 // the ground's folds stay below, RIGHT_ANGLE at 90.
@@ -147,8 +152,10 @@ void main()
     // degrees away from the eye (squared cosines 0.01 to 0.0025, against the
     // ray's squared length, 1 to 2).
     occlusion *= clamp((toward * toward - 0.0025 * (dot(ray, ray) + 1.0)) * 133.0, 0.0, 1.0);
-    // Never above 1; below 0 the window's 8-bit colour clamps it.
-    float open = 1.0 - STRENGTH * 0.5 * occlusion;
+    // Between 1 and 1 - MAX_DARKENING: the darkening x / (1 + x / MAX_DARKENING)
+    // rises as x at first and levels off below MAX_DARKENING.
+    float darkening = occlusion * (STRENGTH * 0.5);
+    float open = 1.0 - darkening / (1.0 + darkening * (1.0 / MAX_DARKENING));
 
     // Open sky, where nothing was drawn, stays open.
     if (i0 < 1.001 / FAR)

@@ -1,5 +1,5 @@
 // What the project's occlusion shaders do to a frame: a crease and a contact
-// point darken; flat ground, however tilted, gently rolling ground, steep
+// point darken, but never to ink; flat ground, however tilted, gently rolling ground, steep
 // surfaces close up and a wall behind something that floats well in front of
 // it keep their colours; the window's edges darken no more than its inside;
 // nothing brightens.
@@ -109,9 +109,31 @@ TEST_F(SsaoOcclusionFrames, CreaseAndContactDarken)
 {
     int x, y;
     stand_in_scene_project(0, 0.02, -9.9, &x, &y);  // where the wall meets the floor
-    EXPECT_GT(darkening(plain, shaded, x, y + 2), 0.12) << "crease at " << x << ", " << y;
+    EXPECT_GT(darkening(plain, shaded, x, y + 2), 0.06) << "crease at " << x << ", " << y;
     stand_in_scene_project(-3.5, 0.0, 2.1, &x, &y);  // the floor right before the resting box
-    EXPECT_GT(darkening(plain, shaded, x, y - 2), 0.12) << "contact at " << x << ", " << y;
+    EXPECT_GT(darkening(plain, shaded, x, y - 2), 0.06) << "contact at " << x << ", " << y;
+}
+
+TEST_F(SsaoOcclusionFrames, ShadesWithoutInking)
+{
+    // Where the boxes stand on the floor and the wall meets it the occlusion
+    // is deepest; even there a pixel keeps more than half of its light.
+    double worst = 0;
+    int worst_x = 0, worst_y = 0;
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++) {
+            const uint8_t *p = plain.at(x, y);
+            if (p[0] + p[1] + p[2] < 3 * 30)
+                continue;
+            double d = darkening(plain, shaded, x, y);
+            if (d > worst) {
+                worst = d;
+                worst_x = x;
+                worst_y = y;
+            }
+        }
+    EXPECT_GT(worst, 0.1) << "nothing shaded at all";
+    EXPECT_LT(worst, 0.5) << "at " << worst_x << ", " << worst_y;
 }
 
 TEST_F(SsaoOcclusionFrames, FlatGroundAndWallKeepTheirColours)
