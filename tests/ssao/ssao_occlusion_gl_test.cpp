@@ -80,6 +80,24 @@ double mean_lost(const frame &plain, const frame &shaded, int x0, int y0, int x1
     return sum / (3.0 * (x1 - x0) * (y1 - y0));
 }
 
+// The pixel where `measure` (x, y) is largest, and that value.
+struct worst_pixel {
+    double value = 0;
+    int x = 0, y = 0;
+};
+
+template <class F> worst_pixel find_worst(F measure)
+{
+    worst_pixel worst;
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++) {
+            double value = measure(x, y);
+            if (value > worst.value)
+                worst = {value, x, y};
+        }
+    return worst;
+}
+
 // The frame of a stand-in scene before and after the post-process.
 class SsaoOcclusionView : public SsaoGl {
 protected:
@@ -118,22 +136,12 @@ TEST_F(SsaoOcclusionFrames, ShadesWithoutInking)
 {
     // Where the boxes stand on the floor and the wall meets it the occlusion
     // is deepest; even there a pixel keeps more than half of its light.
-    double worst = 0;
-    int worst_x = 0, worst_y = 0;
-    for (int y = 0; y < H; y++)
-        for (int x = 0; x < W; x++) {
-            const uint8_t *p = plain.at(x, y);
-            if (p[0] + p[1] + p[2] < 3 * 30)
-                continue;
-            double d = darkening(plain, shaded, x, y);
-            if (d > worst) {
-                worst = d;
-                worst_x = x;
-                worst_y = y;
-            }
-        }
-    EXPECT_GT(worst, 0.1) << "nothing shaded at all";
-    EXPECT_LT(worst, 0.5) << "at " << worst_x << ", " << worst_y;
+    worst_pixel worst = find_worst([&](int x, int y) {
+        const uint8_t *p = plain.at(x, y);
+        return p[0] + p[1] + p[2] < 3 * 30 ? 0.0 : darkening(plain, shaded, x, y);
+    });
+    EXPECT_GT(worst.value, 0.1) << "nothing shaded at all";
+    EXPECT_LT(worst.value, 0.5) << "at " << worst.x << ", " << worst.y;
 }
 
 TEST_F(SsaoOcclusionFrames, FlatGroundAndWallKeepTheirColours)
@@ -206,19 +214,12 @@ TEST_F(SsaoOcclusionView, RollingGroundKeepsItsColoursUpToTheTopEdge)
     // crease, and the taps that would reach beyond the top edge see no crease
     // there either.
     shade(STAND_IN_ROLLING_GROUND);
-    int sky = 0, worst = 0, worst_x = 0, worst_y = 0;
-    for (int y = 0; y < H; y++)
-        for (int x = 0; x < W; x++) {
-            sky += plain.depth[(size_t)y * W + x] == 1.0f;
-            int lost = levels_lost(plain, shaded, x, y);
-            if (lost > worst) {
-                worst = lost;
-                worst_x = x;
-                worst_y = y;
-            }
-        }
+    int sky = 0;
+    for (float d : plain.depth)
+        sky += d == 1.0f;
     ASSERT_EQ(sky, 0) << "the ground should fill the window";
-    EXPECT_LE(worst, 3) << "levels lost at " << worst_x << ", " << worst_y;
+    worst_pixel worst = find_worst([&](int x, int y) { return levels_lost(plain, shaded, x, y); });
+    EXPECT_LE(worst.value, 3) << "levels lost at " << worst.x << ", " << worst.y;
     EXPECT_EQ(count_brightened(plain, shaded), 0);
 }
 
