@@ -3,7 +3,7 @@
 // Owns: nothing beyond the run's option record.
 // Depends on: the base library (log sink, sleep), the window module, the
 // scene's resources, the sound module, the calibration screen, the frame loop,
-// the standard streams guard.
+// the guard of the standard streams and SIGPIPE.
 // Threads: main thread; from snd_init on, SDL's audio thread runs beside it.
 #include "shell/startup.h"
 
@@ -11,7 +11,7 @@
 #include "scene/scene.h"
 #include "shell/avsync.h"
 #include "shell/frame.h"
-#include "shell/streams.h"
+#include "shell/stdio_sigpipe.h"
 #include "snd.h"
 #include "sys.h"
 
@@ -70,7 +70,7 @@ int shell_start(int argc, char **argv, shell_options *options)
 
 int shell_main(int argc, char **argv)
 {
-    streams_guard();
+    stdio_sigpipe_guard();
     shell_options options;
     int started = shell_start(argc, argv, &options);
     if (started == SHELL_FAILED)

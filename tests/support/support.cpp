@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdio_ext.h>
 #include <unistd.h>
 
 static std::vector<std::string> captured;
@@ -63,10 +64,24 @@ std::string stdout_of(const std::function<void()> &call)
     return testing::internal::GetCapturedStdout();
 }
 
+// Standard output's buffering mode, as glibc keeps it: line-buffered,
+// unbuffered (a one-byte buffer) or fully buffered. A stream that has not
+// written yet has no buffer: it will choose as glibc does, by the terminal.
+static int stdout_buffering()
+{
+    if (__flbf(stdout))
+        return _IOLBF;
+    size_t size = __fbufsize(stdout);
+    if (size == 0)
+        return isatty(1) ? _IOLBF : _IOFBF;
+    return size == 1 ? _IONBF : _IOFBF;
+}
+
 std::string stdout_flushed_by(const std::function<void()> &call)
 {
     // Not through gtest's capture: it flushes every stream before it reads.
     fflush(stdout);
+    int buffering = stdout_buffering();
     setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
     FILE *capture = tmpfile();
     int saved = dup(1);
@@ -82,6 +97,7 @@ std::string stdout_flushed_by(const std::function<void()> &call)
     dup2(saved, 1);
     close(saved);
     fclose(capture);
+    setvbuf(stdout, nullptr, buffering, BUFSIZ);
     return written;
 }
 

@@ -25,7 +25,8 @@ std::vector<std::string> log_messages();
 std::string stdout_of(const std::function<void()> &call);
 // What a call has written through to standard output's descriptor by the
 // time it returns, the stream fully buffered as in a pipe or a file: lines it
-// leaves in the stream's buffer are missing (they come out later).
+// leaves in the stream's buffer are missing (they come out later). The
+// stream's own buffering is restored afterwards.
 std::string stdout_flushed_by(const std::function<void()> &call);
 
 // A fresh directory under the system's temporary folder, removed at exit.

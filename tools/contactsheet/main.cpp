@@ -210,7 +210,7 @@ int render_meshes(const char *path, int size)
         draw_tile(tiles[i], size);
         copy_into_sheet(sheet, width, int(i) % columns, int(i) / columns, size, size);
     }
-    return png_write_rows(path, sheet.data(), width, height, 3);
+    return png_write_rows("contactsheet", path, sheet.data(), width, height, 3) ? 0 : 1;
 }
 
 int main(int argc, char **argv)

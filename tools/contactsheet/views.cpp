@@ -167,7 +167,7 @@ int render_views(const char *path)
         draw_view(camera_at(shots[i].key, shots[i].f), width, height);
         copy_into_sheet(sheet, width * columns, i % columns, i / columns, width, height);
     }
-    return png_write_rows(path, sheet.data(), width * columns, height * rows, 3);
+    return png_write_rows("contactsheet", path, sheet.data(), width * columns, height * rows, 3) ? 0 : 1;
 }
 
 int render_map(const char *path)
@@ -197,5 +197,5 @@ int render_map(const char *path)
     draw_crowd();
     std::vector<unsigned char> sheet(size_t(width) * size_t(height) * 3);
     copy_into_sheet(sheet, width, 0, 0, width, height);
-    return png_write_rows(path, sheet.data(), width, height, 3);
+    return png_write_rows("contactsheet", path, sheet.data(), width, height, 3) ? 0 : 1;
 }

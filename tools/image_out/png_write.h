@@ -1,13 +1,16 @@
 // The tools' PNG writer: 8-bit RGB or RGBA rows as a plain, non-interlaced
-// PNG file, written by pnglite.
+// PNG file, encoded by pnglite and written whole or not at all.
 //
 // Owns: nothing; it sets pnglite to the C library's allocator on every call.
-// Depends on: pnglite, zlib.
+// Depends on: pnglite, zlib, the tools' file writer.
 // Threads: single-threaded tools (pnglite's allocator is process-wide).
 #pragma once
 
+#include <string>
+
 // Writes height rows of width pixels, top row first, each pixel `channels`
-// bytes: 3 (RGB) or 4 (RGBA). pnglite's status: PNG_NO_ERROR (0), or
-// PNG_FILE_ERROR when the file cannot be made, or another negative code when
-// encoding fails.
-int png_write_rows(const char *path, const unsigned char *rows, int width, int height, int channels);
+// bytes: 3 (RGB) or 4 (RGBA). On failure, encoding or writing, prints
+// "TOOL: cannot write PATH: REASON" on standard error and returns false; the
+// file at `path` is then as it was.
+bool png_write_rows(const char *tool, const std::string &path, const unsigned char *rows, int width, int height,
+                    int channels);

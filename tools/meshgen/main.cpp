@@ -6,6 +6,7 @@
 //
 // The output depends on nothing but this program, so it is the same on every
 // run and every machine with the same C library.
+#include "file_out.h"
 #include "meshgen.h"
 
 #include <cstdio>
@@ -53,12 +54,8 @@ int main(int argc, char **argv)
     for (const generated_file &f : generate_all()) {
         std::string path = dir + "/" + f.name;
         if (write) {
-            std::ofstream out(path, std::ios::binary);
-            out << f.text;
-            if (!out) {
-                fprintf(stderr, "meshgen: cannot write %s\n", path.c_str());
+            if (!file_out_replace("meshgen", path, f.text.data(), f.text.size()))
                 return 1;
-            }
         } else if (read_all(path) != f.text) {
             fprintf(stderr, "meshgen: %s is not what the generator writes\n", path.c_str());
             stale++;

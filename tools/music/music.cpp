@@ -12,8 +12,9 @@
 // give the same file.
 //
 // Owns: nothing. Depends on: the score, the renderer, the master, the
-// encoder, the report. Threads: main only.
+// encoder, the report, the tools' file writer. Threads: main only.
 #include "encode.h"
+#include "file_out.h"
 #include "master.h"
 #include "render.h"
 #include "report.h"
@@ -21,24 +22,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 namespace {
 
 const double music_seconds = 91.0;
-
-// Writes beside the target and renames, so a failed run leaves no torn file.
-bool write_file(const std::string &path, const std::vector<uint8_t> &bytes)
-{
-    std::string temporary = path + ".tmp";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char *>(bytes.data()), (std::streamsize)bytes.size());
-        if (!file.flush())
-            return false;
-    }
-    return std::rename(temporary.c_str(), path.c_str()) == 0;
-}
 
 int report(const char *score_path, const char *music_path)
 {
@@ -81,10 +68,8 @@ int render(int argc, char **argv)
         fprintf(stderr, "music: the WavPack encoder failed\n");
         return 1;
     }
-    if (!write_file(argv[2], file)) {
-        fprintf(stderr, "music: cannot write %s\n", argv[2]);
+    if (!file_out_replace("music", argv[2], file.data(), file.size()))
         return 1;
-    }
     printf("music: %s, %.1f s, %.1f LUFS, true peak %.1f dBTP (gain %+.1f dB), %zu bytes\n", argv[2],
            music_seconds, m.loudness, m.true_peak_db, m.gain_db, file.size());
     return 0;

@@ -458,9 +458,3 @@ bool music_render(const score &s, const std::vector<music_font> &fonts, int64_t 
     delete_fluid_settings(dry);
     return ok;
 }
-
-bool music_render(const score &s, const std::string &soundfont, int64_t frames, music_audio &out,
-                  std::string &error)
-{
-    return music_render(s, std::vector<music_font>{{"", soundfont}}, frames, out, error);
-}

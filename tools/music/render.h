@@ -30,7 +30,3 @@ struct music_font {
 // or two parts want one channel differently.
 bool music_render(const score &s, const std::vector<music_font> &fonts, int64_t frames,
                   music_audio &out, std::string &error);
-
-// The same with one soundfont for every part.
-bool music_render(const score &s, const std::string &soundfont, int64_t frames, music_audio &out,
-                  std::string &error);

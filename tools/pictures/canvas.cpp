@@ -93,15 +93,8 @@ static bool read_back_matches(const std::string &path, const std::vector<uint8_t
 bool canvas_write_png(const canvas *c, const std::string &path, rgb matte)
 {
     std::vector<uint8_t> pixels = straight_rgba(c, matte);
-    int status = png_write_rows(path.c_str(), pixels.data(), c->width, c->height, 4);
-    if (status == PNG_FILE_ERROR) {
-        fprintf(stderr, "pictures: cannot write %s\n", path.c_str());
+    if (!png_write_rows("pictures", path, pixels.data(), c->width, c->height, 4))
         return false;
-    }
-    if (status != PNG_NO_ERROR) {
-        fprintf(stderr, "pictures: encoding %s failed: %s\n", path.c_str(), png_error_string(status));
-        return false;
-    }
     if (!read_back_matches(path, pixels, c->width, c->height)) {
         fprintf(stderr, "pictures: %s does not read back as written\n", path.c_str());
         return false;

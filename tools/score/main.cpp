@@ -4,8 +4,10 @@
 //   score_tables SCORE OUTPUT          write OUTPUT (src/scene/note_tables.cpp)
 //   score_tables --check SCORE OUTPUT  fail unless OUTPUT matches byte for byte
 //
-// Owns: nothing. Depends on: the score and the table writer.
+// Owns: nothing. Depends on: the score, the table writer and the tools' file
+// writer.
 // Threads: main only.
+#include "file_out.h"
 #include "score.h"
 #include "tables.h"
 
@@ -66,11 +68,5 @@ int main(int argc, char **argv)
     }
     if (exists && current == source)
         return 0;
-    std::ofstream file(output_path, std::ios::binary | std::ios::trunc);
-    file << source;
-    if (!file.flush()) {
-        fprintf(stderr, "score_tables: cannot write %s\n", output_path);
-        return 1;
-    }
-    return 0;
+    return file_out_replace("score_tables", output_path, source.data(), source.size()) ? 0 : 1;
 }

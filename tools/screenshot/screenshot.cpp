@@ -125,10 +125,8 @@ static void time_frames(float t, post_process post, int repeat)
 
 static bool write_frame(const std::vector<unsigned char> &frame, const std::string &path)
 {
-    if (png_write_rows(path.c_str(), frame.data(), screen_width, screen_height, 4) != 0) {
-        fprintf(stderr, "screenshot: cannot write %s\n", path.c_str());
+    if (!png_write_rows("screenshot", path, frame.data(), screen_width, screen_height, 4))
         return false;
-    }
     printf("wrote %s\n", path.c_str());
     return true;
 }

@@ -13,7 +13,8 @@
 
 namespace {
 
-const char *const soundfont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+// FluidR3 alone: every part plays from the one soundfont.
+const std::vector<music_font> fluid_only = {{"", "/usr/share/sounds/sf2/FluidR3_GM.sf2"}};
 // The soundfonts the build renders the show's music with.
 const std::vector<music_font> show_fonts = {
     {"fluid", "/usr/share/sounds/sf2/FluidR3_GM.sf2"},
@@ -37,7 +38,7 @@ music_audio render(const score &s, int64_t frames)
 {
     music_audio audio;
     std::string error;
-    EXPECT_TRUE(music_render(s, soundfont, frames, audio, error)) << error;
+    EXPECT_TRUE(music_render(s, fluid_only, frames, audio, error)) << error;
     return audio;
 }
 
@@ -129,16 +130,16 @@ TEST(MusicRender, RefusesWhatItCannotPlay)
     music_audio a;
     std::string error;
     score clash = parse_score("part a channel=3 program=1\n1 C4\npart b channel=3 program=2\n1 D4\n");
-    EXPECT_FALSE(music_render(clash, soundfont, 1000, a, error));
+    EXPECT_FALSE(music_render(clash, fluid_only, 1000, a, error));
     EXPECT_EQ(error, "parts \"a\" and \"b\" share channel 3 but sound differently");
     score ok = parse_score("part a channel=3\n1 C4\n");
-    EXPECT_FALSE(music_render(ok, "no/such.sf2", 1000, a, error));
+    EXPECT_FALSE(music_render(ok, {{"", "no/such.sf2"}}, 1000, a, error));
     EXPECT_EQ(error, "cannot load the soundfont no/such.sf2");
     score named = parse_score("part a channel=3 font=other\n1 C4\n");
-    EXPECT_FALSE(music_render(named, soundfont, 1000, a, error));
+    EXPECT_FALSE(music_render(named, fluid_only, 1000, a, error));
     EXPECT_EQ(error, "part \"a\" wants the soundfont \"other\", which was not given");
     score filtered = parse_score("part a channel=3 width=50\n1 C4\npart b channel=3\n1 D4\n");
-    EXPECT_FALSE(music_render(filtered, soundfont, 1000, a, error));
+    EXPECT_FALSE(music_render(filtered, fluid_only, 1000, a, error));
     EXPECT_EQ(error, "parts \"a\" and \"b\" share channel 3 but sound differently");
 }
 

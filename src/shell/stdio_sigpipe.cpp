@@ -1,16 +1,16 @@
-// The process's standard streams (see streams.h).
+// The guard of the standard streams and SIGPIPE (see stdio_sigpipe.h).
 //
 // Owns: nothing.
 // Depends on: POSIX (descriptors, signals).
 // Threads: main thread, first thing in the run.
-#include "shell/streams.h"
+#include "shell/stdio_sigpipe.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
 
-void streams_guard()
+void stdio_sigpipe_guard()
 {
     for (int fd = 0; fd <= 2; fd++) {
         if (fcntl(fd, F_GETFD) != -1)

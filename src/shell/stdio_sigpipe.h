@@ -1,4 +1,5 @@
-// The process's standard streams, made safe before anything else opens a
+// The guard of the standard streams and SIGPIPE: descriptors 0 to 2 held
+// open and a vanished pipe reader made harmless, before anything else opens a
 // file or writes a line.
 //
 // Owns: nothing.
@@ -11,4 +12,4 @@
 // descriptor 1 would receive every log line), and ignores SIGPIPE, so that
 // output to a pipe whose reader has gone fails quietly instead of ending the
 // program.
-void streams_guard();
+void stdio_sigpipe_guard();

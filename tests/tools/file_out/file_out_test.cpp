@@ -1,0 +1,86 @@
+// The tools' file writer: a file is replaced whole or left as it was, and no
+// temporary outlives the call.
+#include "file_out.h"
+#include "support/child.h"
+#include "support/support.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <set>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string bytes(5000, 'x');
+
+// A fresh directory for one case.
+std::string case_dir(const std::string &name)
+{
+    std::string dir = scratch_dir() + "/file_out_" + name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+std::set<std::string> names_in(const std::string &dir)
+{
+    std::set<std::string> names;
+    for (const fs::directory_entry &entry : fs::directory_iterator(dir))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+TEST(FileOut, ReplacesTheFileWhole)
+{
+    std::string dir = case_dir("replace"), path = dir + "/out.bin";
+    write_file(path, "before");
+    EXPECT_TRUE(file_out_replace("test", path, bytes.data(), bytes.size()));
+    EXPECT_EQ(read_file(path), bytes);
+    EXPECT_EQ(names_in(dir), std::set<std::string>{"out.bin"});
+}
+
+// The new file takes the link's place: nothing is written to where it points.
+TEST(FileOut, ReplacesALinkRatherThanWritingThroughIt)
+{
+    std::string dir = case_dir("link"), path = dir + "/out.bin";
+    fs::create_symlink("/dev/full", path);
+    EXPECT_TRUE(file_out_replace("test", path, bytes.data(), bytes.size()));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+    EXPECT_EQ(read_file(path), bytes);
+    EXPECT_EQ(names_in(dir), std::set<std::string>{"out.bin"});
+}
+
+// A write past the file size limit (EFBIG, as on a full disk) and a final
+// name taken by a directory (the rename fails): each returns false, leaves
+// what was under the name and removes the temporary.
+TEST(FileOut, AFailedWriteLeavesTheOldFileAndNoTemporary)
+{
+    for (bool directory_in_the_way : {false, true}) {
+        std::string dir = case_dir(directory_in_the_way ? "directory" : "too_large"), path = dir + "/out.bin";
+        if (directory_in_the_way)
+            fs::create_directory(path);
+        else
+            write_file(path, "before");
+        child_result r = run_in_child([&] {
+            if (!directory_in_the_way) {
+                rlimit limit = {1024, 1024};
+                setrlimit(RLIMIT_FSIZE, &limit);
+                signal(SIGXFSZ, SIG_IGN);
+            }
+            return std::string(file_out_replace("test", path, bytes.data(), bytes.size()) ? "written" : "refused");
+        });
+        EXPECT_EQ(r.output, "refused") << dir;
+        EXPECT_EQ(names_in(dir), std::set<std::string>{"out.bin"}) << dir;
+        if (directory_in_the_way)
+            EXPECT_TRUE(fs::is_directory(path));
+        else
+            EXPECT_EQ(read_file(path), "before");
+    }
+    EXPECT_FALSE(file_out_replace("test", scratch_dir() + "/no/such/dir/out.bin", bytes.data(), bytes.size()));
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+// Every tool that writes a file, made to fail writing it: the write runs
+// past a file size limit (the limit set in the tool's process, with SIGXFSZ
+// ignored, so that write() fails with EFBIG as on a full disk). The tool must
+// end with a non-zero status and a line naming the file, and leave what was
+// under the file's name as it was, with no temporary beside it. The two
+// review tools that draw need the display; the others run without one.
+#include "support/child.h"
+#include "support/support.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs the command in a child whose files are limited to 1 KiB, SIGXFSZ
+// ignored (the tool inherits both); its output comes back through a pipe,
+// which the limit does not touch. The exit status, a line feed, the output.
+std::string run_limited(const std::string &command)
+{
+    child_result r = run_in_child([&] {
+        rlimit size = {1024, 1024};
+        setrlimit(RLIMIT_FSIZE, &size);
+        signal(SIGXFSZ, SIG_IGN);
+        FILE *pipe = popen((command + " 2>&1").c_str(), "r");
+        if (!pipe)
+            return std::string("no shell\n");
+        std::string output;
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            output.append(buffer, n);
+        int status = pclose(pipe);
+        return std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + "\n" + output;
+    });
+    return r.output;
+}
+
+struct tool_case {
+    const char *tool;                // its line's prefix and its binary's name
+    const char *folder;              // its folder under tools/
+    std::vector<std::string> words;  // its arguments; "@" stands for the output folder
+    const char *first_file;          // the first file it writes there
+};
+
+const char *const fluid_font = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+
+TEST(ToolWrites, AFailedWriteEndsTheToolNamingTheFileAndLeavesTheOldFile)
+{
+    // One short part: the music tool renders its full length whatever the score.
+    std::string score = scratch_dir() + "/one_note_score.txt";
+    write_file(score, "part a channel=3\n1 C4\n");
+    const tool_case cases[] = {
+        {"screenshot", "screenshot", {"@", "2.5"}, "scene_2.5.png"},
+        {"contactsheet", "contactsheet", {"@/sheet.png", "16"}, "sheet.png"},
+        {"pictures", "pictures", {"@"}, "debug_font.png"},
+        {"music", "music", {score, "@/music.wv", fluid_font}, "music.wv"},
+        {"score_tables", "score", {"tools/score/score.txt", "@/note_tables.cpp"}, "note_tables.cpp"},
+        {"meshgen", "meshgen", {"write", "@"}, "mesh_data_rules.cpp"},
+    };
+    for (const tool_case &c : cases) {
+        std::string binary = std::string(TESMIRA_BINARY_DIR "/tools/") + c.folder + "/" + c.tool;
+        if (!fs::exists(binary))
+            GTEST_SKIP() << "built without the asset tools";
+        std::string dir = scratch_dir() + "/writes_" + c.tool;
+        fs::create_directories(dir);
+        std::string file = dir + "/" + c.first_file;
+        write_file(file, "before\n");
+        // The shader cache stays out of it, and SDL never falls back to text mode.
+        std::string command = "MESA_SHADER_CACHE_DISABLE=true SDL_VIDEODRIVER=x11 " + binary;
+        for (const std::string &w : c.words)
+            command += " " + (w[0] == '@' ? dir + w.substr(1) : w);
+
+        std::string result = run_limited(command);
+        std::string status = result.substr(0, result.find('\n'));
+        EXPECT_TRUE(status != "0" && status != "-1") << c.tool << " ends with status " << result;
+        EXPECT_NE(result.find(std::string(c.tool) + ": cannot write " + file + ": File too large\n"),
+                  std::string::npos)
+            << c.tool << " does not name the file\n" << result;
+        EXPECT_TRUE(read_file(file) == "before\n") << c.tool << " tore the file";
+        std::set<std::string> names;
+        for (const fs::directory_entry &entry : fs::directory_iterator(dir))
+            names.insert(entry.path().filename().string());
+        EXPECT_EQ(names, std::set<std::string>{c.first_file}) << c.tool << " left a temporary";
+    }
+}
+
+}  // namespace

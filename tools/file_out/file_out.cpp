@@ -1,0 +1,66 @@
+// Files written whole or not at all (see file_out.h).
+#include "file_out.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// 0, or the errno of the first write that fails; short writes continue.
+int write_all(int fd, const char *bytes, size_t size)
+{
+    while (size > 0) {
+        ssize_t n = write(fd, bytes, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        bytes += n;
+        size -= (size_t)n;
+    }
+    return 0;
+}
+
+// Beside the final name, so that the rename stays within one file system;
+// unique to this process and call, so that concurrent writers do not meet.
+std::string temporary_name(const std::string &path)
+{
+    static std::atomic<unsigned> calls{0};
+    return path + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(calls++);
+}
+
+}  // namespace
+
+void file_out_failed(const char *tool, const std::string &path, const char *reason)
+{
+    fprintf(stderr, "%s: cannot write %s: %s\n", tool, path.c_str(), reason);
+}
+
+bool file_out_replace(const char *tool, const std::string &path, const void *bytes, size_t size)
+{
+    std::string temporary = temporary_name(path);
+    // O_EXCL: never write through whatever already has the temporary's name.
+    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        file_out_failed(tool, path, strerror(errno));
+        return false;
+    }
+    int error = write_all(fd, static_cast<const char *>(bytes), size);
+    // close reports what a deferred write found (a full disk on a network
+    // file system, for one).
+    if (close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && rename(temporary.c_str(), path.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        unlink(temporary.c_str());
+        file_out_failed(tool, path, strerror(error));
+        return false;
+    }
+    return true;
+}
