@@ -52,7 +52,8 @@ extern snd_clock_fn snd_clock;
 // their true level (the top 16 bits of wider ones). Prints one plain line:
 // "wavpack done, %d samples\n" with the frames decoded, "wavpack failure %s\n"
 // (the file is refused, nothing changes: among others every float file) or
-// "failed to open %s\n" (result -1). Otherwise 0.
+// "failed to open %s\n" (result -1; also for what is no regular file, a FIFO
+// above all, which is refused at once). Otherwise 0.
 int32_t snd_load(const char *path);
 // The decoder's byte source: up to count bytes of snd_music_file, the number read.
 int32_t snd_read_bytes(void *buffer, int32_t count);

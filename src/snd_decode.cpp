@@ -144,12 +144,11 @@ static uint32_t first_capacity(uint32_t total, int64_t file_bytes, uint32_t piec
     return (uint32_t)std::min<uint64_t>(total, guess);
 }
 
+// The stream is a regular file (file_open_regular), so its size is known.
 static int64_t stream_bytes(FILE *stream)
 {
     struct stat status;
-    if (fstat(fileno(stream), &status) != 0 || !S_ISREG(status.st_mode))
-        return 0;
-    return (int64_t)status.st_size;
+    return fstat(fileno(stream), &status) == 0 ? (int64_t)status.st_size : 0;
 }
 
 // Decodes up to total frames; the frames the data holds end up in block.
@@ -201,7 +200,7 @@ static void decode(WavpackContext *decoder, const char *path)
 
 int32_t snd_load(const char *path)
 {
-    snd_music_file = fopen(path, "rb");
+    snd_music_file = file_open_regular(path);
     if (!snd_music_file) {
         printf("failed to open %s\n", path);
         fflush(stdout);

@@ -3,13 +3,12 @@
 // checks in front of pnglite keep every damaged file away from it.
 //
 // Owns: nothing between calls; each load holds one decoded picture at most.
-// Depends on: the base library (log, tracked heap), the file checks
-// (sys_png_check), the regular-file test (data), pnglite, GL, GLU.
+// Depends on: the base library (log, tracked heap, the regular-file open), the
+// file checks (sys_png_check), pnglite, GL, GLU.
 // Threads: main thread only, with the window's GL context current.
 #include "sys.h"
 
 #include "base/system.h"
-#include "data.h"
 #include "sys_png_check.h"
 
 #include <GL/gl.h>
@@ -81,7 +80,7 @@ static unsigned char *decode_pixels(png_t *png)
 // when it is no regular file, cannot be read or the library refuses it.
 static FILE *open_picture(const char *path, png_t *png)
 {
-    FILE *file = data_is_regular_file(path) ? fopen(path, "rb") : nullptr;
+    FILE *file = file_open_regular(path);
     if (!file)
         return nullptr;
     if (!png_check_header(file) || png_open_read(png, nullptr, file) != PNG_NO_ERROR) {

@@ -2,6 +2,7 @@
 #include "snd.h"
 
 #include "base/system.h"
+#include "support/child.h"
 #include "support/snd_state.h"
 #include "support/support.h"
 #include "support/wavpack_fixture.h"
@@ -11,6 +12,8 @@
 #include <algorithm>
 #include <cstring>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <wavpack/wavpack.h>
 
 // Interleaved values with no zero among them, so silence stands out; the
@@ -328,4 +331,19 @@ TEST_F(SndLoad, MissingFileReportsAndChangesNothing)
     EXPECT_EQ(load(path), "failed to open " + path + "\n");
     EXPECT_EQ(result, -1);
     expect_state_untouched();
+}
+
+// A FIFO would hold the open until a writer came: a child tries, and an
+// alarm ends it if it waits. It gets the line of a file that cannot be opened.
+TEST_F(SndLoad, FifoIsRefusedAtOnceAsAFileThatCannotBeOpened)
+{
+    std::string path = scratch_dir() + "/fifo.wv";
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    child_result child = run_in_child([&] {
+        alarm(5);
+        std::string printed = load(path);
+        return printed + std::to_string(result) + (snd_music_samples ? " samples" : "");
+    });
+    EXPECT_EQ(child.exit_code, 0) << "ended in time";
+    EXPECT_EQ(child.output, "failed to open " + path + "\n-1");
 }
