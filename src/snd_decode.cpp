@@ -2,7 +2,11 @@
 // own byte reader and decoded in pieces into 16-bit stereo frames.
 //
 // Owns: snd_music_file, snd_sample_count, snd_music_samples, snd_sample_rate.
-// Depends on: the tracked heap, WavPack, standard I/O streams.
+// Depends on: the base library (tracked_alloc and tracked_free,
+// file_open_regular), WavPack (WavpackOpenFileInputEx over our reader, the
+// format queries, WavpackUnpackSamples, WavpackGetNumErrors,
+// WavpackCloseFile), stdio (fread, ungetc, printf), fstat for the size and
+// madvise for huge pages.
 // Threads: main thread only, before the audio device opens.
 #include "snd.h"
 
@@ -196,6 +200,11 @@ static void decode(WavpackContext *decoder, const char *path)
     snd_music_samples = block.frames;
     // What was decoded: past it the music plays as silence.
     printf("wavpack done, %d samples\n", (int)block.count);
+    // Damaged blocks play as the decoder left them (silence, mostly); the
+    // line says so, so that a damaged file never reads as a clean decode.
+    int damaged = WavpackGetNumErrors(decoder);
+    if (damaged > 0)
+        printf("wavpack damaged %s: %d blocks failed their check\n", path, damaged);
 }
 
 int32_t snd_load(const char *path)

@@ -347,3 +347,27 @@ TEST_F(SndLoad, FifoIsRefusedAtOnceAsAFileThatCannotBeOpened)
     EXPECT_EQ(child.exit_code, 0) << "ended in time";
     EXPECT_EQ(child.output, "failed to open " + path + "\n-1");
 }
+
+// One bit flipped inside the third of five blocks: the file still plays (the
+// blocks around it exactly as encoded), but a line names the damage, so it
+// never reads as a clean decode.
+TEST_F(SndLoad, DamagedBlockIsNamedAfterTheDecode)
+{
+    std::vector<int32_t> signal = test_signal(5000, 2);
+    std::string bytes = read_file(wavpack_fixture("damaged", {48000, 2, 16}, signal, "--blocksize=1000"));
+    std::vector<size_t> starts;
+    for (size_t at = bytes.find("wvpk"); at != std::string::npos; at = bytes.find("wvpk", at + 4))
+        starts.push_back(at);
+    ASSERT_EQ(starts.size(), 5u);
+    bytes[(starts[2] + starts[3]) / 2] ^= 0x10;
+    std::string path = scratch_dir() + "/damaged.wv";
+    write_file(path, bytes);
+
+    EXPECT_EQ(load(path), "wavpack done, 5000 samples\nwavpack damaged " + path +
+                              ": 1 blocks failed their check\n");
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(snd_sample_count, 5000);
+    std::vector<int16_t> expected = as_int16(signal), got = decoded();
+    EXPECT_TRUE(std::equal(got.begin(), got.begin() + 2 * 2000, expected.begin()));
+    EXPECT_TRUE(std::equal(got.begin() + 2 * 3000, got.end(), expected.begin() + 2 * 3000));
+}
