@@ -49,7 +49,8 @@ extern snd_clock_fn snd_clock;
 
 // Decodes a WavPack file whole into snd_music_samples, in pieces, into a
 // block that grows as frames arrive. Integer samples of any width play at
-// their true level (the top 16 bits of wider ones). Prints one plain line:
+// their true level (the top 16 bits of wider ones). Prints one plain line
+// (two for a damaged file):
 // "wavpack done, %d samples\n" with the frames decoded (followed by
 // "wavpack damaged %s: %d blocks failed their check\n" when blocks failed
 // their check; they play as the decoder left them), "wavpack failure %s\n"
