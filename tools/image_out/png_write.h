@@ -1,5 +1,5 @@
 // The tools' PNG writer: 8-bit RGB or RGBA rows as a plain, non-interlaced
-// PNG file, written by pnglite.
+// PNG file, written by pnglite, or with the image data stored uncompressed.
 //
 // Owns: nothing; it sets pnglite to the C library's allocator on every call.
 // Depends on: pnglite, zlib.
@@ -11,3 +11,10 @@
 // PNG_FILE_ERROR when the file cannot be made, or another negative code when
 // encoding fails.
 int png_write_rows(const char *path, const unsigned char *rows, int width, int height, int channels);
+
+// As png_write_rows, with the image data stored rather than compressed: a
+// larger file that the loader reads without inflating anything (encoded here
+// with zlib, not by pnglite). Written to path + ".part" and renamed, so a
+// failed write leaves nothing under path. PNG_NO_ERROR, or PNG_FILE_ERROR.
+int png_write_rows_stored(const char *path, const unsigned char *rows, int width, int height,
+                          int channels);

@@ -90,10 +90,11 @@ static bool read_back_matches(const std::string &path, const std::vector<uint8_t
     return same;
 }
 
-bool canvas_write_png(const canvas *c, const std::string &path, rgb matte)
+bool canvas_write_png(const canvas *c, const std::string &path, rgb matte, bool stored)
 {
     std::vector<uint8_t> pixels = straight_rgba(c, matte);
-    int status = png_write_rows(path.c_str(), pixels.data(), c->width, c->height, 4);
+    int status = (stored ? png_write_rows_stored : png_write_rows)(path.c_str(), pixels.data(),
+                                                                   c->width, c->height, 4);
     if (status == PNG_FILE_ERROR) {
         fprintf(stderr, "pictures: cannot write %s\n", path.c_str());
         return false;
