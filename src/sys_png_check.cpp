@@ -25,7 +25,8 @@ static bool read_bytes(FILE *file, unsigned char *buffer, size_t count)
     return fread(buffer, 1, count, file) == count;
 }
 
-uint64_t png_chain_pixels(uint32_t width, uint32_t height)
+// The pixels of a width x height picture and its mipmap chain.
+static uint64_t chain_pixels(uint32_t width, uint32_t height)
 {
     uint64_t pixels = (uint64_t)width * height;
     while (width > 1 || height > 1) {
@@ -39,7 +40,7 @@ uint64_t png_chain_pixels(uint32_t width, uint32_t height)
 static bool within_budget(uint32_t width, uint32_t height)
 {
     return width <= PNG_MAX_SIDE && height <= PNG_MAX_SIDE &&
-           png_chain_pixels(width, height) <= png_chain_pixels(PNG_BUDGET_SIDE, PNG_BUDGET_SIDE);
+           chain_pixels(width, height) <= chain_pixels(PNG_BUDGET_SIDE, PNG_BUDGET_SIDE);
 }
 
 png_header_check png_check_header(FILE *file)

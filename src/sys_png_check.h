@@ -19,9 +19,6 @@
 // uploads in well under a second and a hundred megabytes.
 enum { PNG_MAX_SIDE = 4096, PNG_BUDGET_SIDE = 2048 };
 
-// The pixels of a width x height picture and its mipmap chain.
-uint64_t png_chain_pixels(uint32_t width, uint32_t height);
-
 enum png_header_check {
     PNG_HEADER_DAMAGED,      // no PNG signature or no whole header chunk
     PNG_HEADER_OVER_BUDGET,  // a whole header whose sides leave the budget
