@@ -11,8 +11,6 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include <sys/stat.h>
-
 #include <cstdio>
 
 enum { INFO_LOG_SIZE = 1024 };
@@ -26,15 +24,9 @@ static void *refuse(const char *path)
     return nullptr;
 }
 
-bool data_is_regular_file(const char *path)
-{
-    struct stat status;
-    return stat(path, &status) == 0 && S_ISREG(status.st_mode);
-}
-
 void *data_load(const char *path, uint64_t *size_out, int32_t extra)
 {
-    file_handle file = data_is_regular_file(path) ? file_open(path, FILE_MODE_READ) : nullptr;
+    file_handle file = file_open_regular_handle(path);
     if (!file)
         return refuse(path);
     int64_t size = file_size(file);

@@ -8,10 +8,6 @@
 
 #include <cstdint>
 
-// Whether path names a regular file (links followed). Anything else, a FIFO
-// above all, could block an open or a read for ever; the loaders refuse it.
-bool data_is_regular_file(const char *path);
-
 // The whole file in a tracked block ("src/main", 171) with extra bytes after
 // the content, left unwritten; the caller releases it with tracked_free. The
 // size without the extra bytes goes to *size when size is not null. Null, and

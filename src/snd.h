@@ -49,10 +49,14 @@ extern snd_clock_fn snd_clock;
 
 // Decodes a WavPack file whole into snd_music_samples, in pieces, into a
 // block that grows as frames arrive. Integer samples of any width play at
-// their true level (the top 16 bits of wider ones). Prints one plain line:
-// "wavpack done, %d samples\n" with the frames decoded, "wavpack failure %s\n"
+// their true level (the top 16 bits of wider ones). Prints one plain line
+// (two for a damaged file):
+// "wavpack done, %d samples\n" with the frames decoded (followed by
+// "wavpack damaged %s: %d blocks failed their check\n" when blocks failed
+// their check; they play as the decoder left them), "wavpack failure %s\n"
 // (the file is refused, nothing changes: among others every float file) or
-// "failed to open %s\n" (result -1). Otherwise 0.
+// "failed to open %s\n" (result -1; also for what is no regular file, a FIFO
+// above all, which is refused at once). Otherwise 0.
 int32_t snd_load(const char *path);
 // The decoder's byte source: up to count bytes of snd_music_file, the number read.
 int32_t snd_read_bytes(void *buffer, int32_t count);

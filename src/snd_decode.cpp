@@ -2,7 +2,11 @@
 // own byte reader and decoded in pieces into 16-bit stereo frames.
 //
 // Owns: snd_music_file, snd_sample_count, snd_music_samples, snd_sample_rate.
-// Depends on: the tracked heap, WavPack, standard I/O streams.
+// Depends on: the base library (tracked_alloc and tracked_free,
+// file_open_regular), WavPack (WavpackOpenFileInputEx over our reader, the
+// format queries, WavpackUnpackSamples, WavpackGetNumErrors,
+// WavpackCloseFile), stdio (fread, ungetc, printf), fstat for the size and
+// madvise for huge pages.
 // Threads: main thread only, before the audio device opens.
 #include "snd.h"
 
@@ -144,12 +148,11 @@ static uint32_t first_capacity(uint32_t total, int64_t file_bytes, uint32_t piec
     return (uint32_t)std::min<uint64_t>(total, guess);
 }
 
+// The stream is a regular file (file_open_regular), so its size is known.
 static int64_t stream_bytes(FILE *stream)
 {
     struct stat status;
-    if (fstat(fileno(stream), &status) != 0 || !S_ISREG(status.st_mode))
-        return 0;
-    return (int64_t)status.st_size;
+    return fstat(fileno(stream), &status) == 0 ? (int64_t)status.st_size : 0;
 }
 
 // Decodes up to total frames; the frames the data holds end up in block.
@@ -197,11 +200,16 @@ static void decode(WavpackContext *decoder, const char *path)
     snd_music_samples = block.frames;
     // What was decoded: past it the music plays as silence.
     printf("wavpack done, %d samples\n", (int)block.count);
+    // Damaged blocks play as the decoder left them (silence, mostly); the
+    // line says so, so that a damaged file never reads as a clean decode.
+    int damaged = WavpackGetNumErrors(decoder);
+    if (damaged > 0)
+        printf("wavpack damaged %s: %d blocks failed their check\n", path, damaged);
 }
 
 int32_t snd_load(const char *path)
 {
-    snd_music_file = fopen(path, "rb");
+    snd_music_file = file_open_regular(path);
     if (!snd_music_file) {
         printf("failed to open %s\n", path);
         fflush(stdout);

@@ -66,8 +66,9 @@ struct gfx_image {
 };
 
 // Decodes an 8-bit, non-interlaced RGB or RGBA PNG into a tracked block.
-// False (with one "game/png" line) for anything else, for a picture wider or
-// taller than gfx_max_texture_size, and for a file that is not whole (see
+// False (with one "game/png" line) for anything else, for a picture over the
+// budget ("invalid format", refused from its header) or wider or taller than
+// gfx_max_texture_size, and for a file that is not whole (see
 // sys_png_check.h); the image is then left untouched.
 bool gfx_load_png(gfx_image *image, const char *path);
 // A mipmapped texture from gfx_load_png's picture, left bound to

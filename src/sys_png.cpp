@@ -1,15 +1,15 @@
 // Pictures to textures: 8-bit RGB and RGBA PNG files decoded by pnglite into
 // a tracked block, then uploaded with a full mipmap chain by GLU. The file
-// checks in front of pnglite keep every damaged file away from it.
+// checks in front of pnglite keep every damaged file, and every picture over
+// the budget, away from it.
 //
 // Owns: nothing between calls; each load holds one decoded picture at most.
-// Depends on: the base library (log, tracked heap), the file checks
-// (sys_png_check), the regular-file test (data), pnglite, GL, GLU.
+// Depends on: the base library (log, tracked heap, the regular-file open), the
+// file checks (sys_png_check), pnglite, GL, GLU.
 // Threads: main thread only, with the window's GL context current.
 #include "sys.h"
 
 #include "base/system.h"
-#include "data.h"
 #include "sys_png_check.h"
 
 #include <GL/gl.h>
@@ -17,17 +17,7 @@
 #include <pnglite.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-
-// The tracked heap holds blocks up to this size; a picture that needs more is
-// refused before anything is taken for it.
-static const uint64_t PICTURE_MAX_BYTES = 0x7FFFFFFF;
-
-// The decoder unfilters every row its header promises from a buffer of its
-// own, also when the file holds fewer: zeroed memory makes such rows zeros
-// rather than leftover heap contents.
-static void *zeroed_alloc(size_t size) { return calloc(1, size); }
 
 static bool refuse(const char *reason, const char *path)
 {
@@ -40,9 +30,10 @@ static uint32_t bytes_per_pixel(const png_t &png)
     return png.color_type == PNG_TRUECOLOR_ALPHA ? 4 : 3;
 }
 
-static uint64_t picture_bytes(const png_t &png)
+// The header check's budget keeps this far below a tracked block's limit.
+static uint32_t picture_bytes(const png_t &png)
 {
-    return (uint64_t)png.width * png.height * bytes_per_pixel(png);
+    return png.width * png.height * bytes_per_pixel(png);
 }
 
 // A side longer than GL takes could never become a texture.
@@ -60,15 +51,15 @@ static bool format_supported(const png_t &png)
         return false;
     if (png.color_type != PNG_TRUECOLOR_ALPHA && png.color_type != PNG_TRUECOLOR)
         return false;
-    return picture_bytes(png) <= PICTURE_MAX_BYTES && fits_texture(png);
+    return fits_texture(png);
 }
 
-// Decodes the opened, checked picture into a zeroed block.
+// Decodes the opened, checked picture. The data check found exactly the rows
+// the header promises, so the decoder writes every byte of the block.
 static unsigned char *decode_pixels(png_t *png)
 {
-    uint32_t size = (uint32_t)picture_bytes(*png);  // checked to fit a block
+    uint32_t size = picture_bytes(*png);
     unsigned char *pixels = static_cast<unsigned char *>(tracked_alloc("src/sys", 142, size, 1));
-    mem_zero(pixels, size);
     if (png_get_data(png, pixels) != PNG_NO_ERROR) {
         tracked_free(pixels);
         return nullptr;
@@ -78,13 +69,16 @@ static unsigned char *decode_pixels(png_t *png)
 
 // The file is opened here rather than by the library, so that it is closed
 // on every path, also when the library refuses the signature or header. Null
-// when it is no regular file, cannot be read or the library refuses it.
-static FILE *open_picture(const char *path, png_t *png)
+// when it is no regular file, cannot be read, its header is damaged or over
+// the budget (*over_budget), or the library refuses it.
+static FILE *open_picture(const char *path, png_t *png, bool *over_budget)
 {
-    FILE *file = data_is_regular_file(path) ? fopen(path, "rb") : nullptr;
+    FILE *file = file_open_regular(path);
     if (!file)
         return nullptr;
-    if (!png_check_header(file) || png_open_read(png, nullptr, file) != PNG_NO_ERROR) {
+    png_header_check header = png_check_header(file);
+    *over_budget = header == PNG_HEADER_OVER_BUDGET;
+    if (header != PNG_HEADER_VALID || png_open_read(png, nullptr, file) != PNG_NO_ERROR) {
         fclose(file);
         return nullptr;
     }
@@ -93,12 +87,13 @@ static FILE *open_picture(const char *path, png_t *png)
 
 bool gfx_load_png(gfx_image *image, const char *path)
 {
-    png_init(zeroed_alloc, free);
+    png_init(nullptr, nullptr);
     png_t png;
     memset(&png, 0, sizeof png);
-    FILE *file = open_picture(path, &png);
+    bool over_budget = false;
+    FILE *file = open_picture(path, &png, &over_budget);
     if (!file)
-        return refuse("failed to open file", path);
+        return refuse(over_budget ? "invalid format" : "failed to open file", path);
     if (!format_supported(png)) {
         fclose(file);
         return refuse("invalid format", path);

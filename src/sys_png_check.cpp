@@ -25,17 +25,39 @@ static bool read_bytes(FILE *file, unsigned char *buffer, size_t count)
     return fread(buffer, 1, count, file) == count;
 }
 
-bool png_check_header(FILE *file)
+// The pixels of a width x height picture and its mipmap chain.
+static uint64_t chain_pixels(uint32_t width, uint32_t height)
+{
+    uint64_t pixels = (uint64_t)width * height;
+    while (width > 1 || height > 1) {
+        width = width > 1 ? width / 2 : 1;
+        height = height > 1 ? height / 2 : 1;
+        pixels += (uint64_t)width * height;
+    }
+    return pixels;
+}
+
+static bool within_budget(uint32_t width, uint32_t height)
+{
+    return width <= PNG_MAX_SIDE && height <= PNG_MAX_SIDE &&
+           chain_pixels(width, height) <= chain_pixels(PNG_BUDGET_SIDE, PNG_BUDGET_SIDE);
+}
+
+png_header_check png_check_header(FILE *file)
 {
     unsigned char head[HEADER_END];
     bool whole = read_bytes(file, head, sizeof head);
     rewind(file);
     if (!whole || memcmp(head, PNG_SIGNATURE, sizeof PNG_SIGNATURE) != 0)
-        return false;
+        return PNG_HEADER_DAMAGED;
     if (be32(head + 8) != HEADER_DATA_BYTES || memcmp(head + 12, "IHDR", 4) != 0)
-        return false;
+        return PNG_HEADER_DAMAGED;
     uint32_t crc = (uint32_t)crc32(0L, head + 12, 4 + HEADER_DATA_BYTES);
-    return crc == be32(head + HEADER_END - 4);
+    if (crc != be32(head + HEADER_END - 4))
+        return PNG_HEADER_DAMAGED;
+    // Width and height open the header chunk's data.
+    return within_budget(be32(head + 16), be32(head + 20)) ? PNG_HEADER_VALID
+                                                           : PNG_HEADER_OVER_BUDGET;
 }
 
 // The image data's zlib stream, inflated piece by piece into a scratch
@@ -109,7 +131,8 @@ static bool read_chunk_body(FILE *file, const unsigned char *type, uint32_t leng
 }
 
 // The chunks after the header, up to the end chunk that must follow the one
-// run of image data chunks.
+// run of image data chunks: the decoder itself fails on any other chunk
+// after the image data, so nothing may stand between them.
 static bool walk_chunks(FILE *file, data_stream *stream)
 {
     bool in_data = false;

@@ -12,13 +12,29 @@
 #include <cstdint>
 #include <cstdio>
 
+// The picture budget, far above the show's own pictures (1024 x 1024 at
+// most): sides of at most 4096 pixels, and at most as many pixels with the
+// mipmap chain (every halving down to 1 x 1) as a 2048 x 2048 picture and
+// its chain, about 5.6 million. Within it any one picture decodes and
+// uploads in well under a second and a hundred megabytes.
+enum { PNG_MAX_SIDE = 4096, PNG_BUDGET_SIDE = 2048 };
+
+enum png_header_check {
+    PNG_HEADER_DAMAGED,      // no PNG signature or no whole header chunk
+    PNG_HEADER_OVER_BUDGET,  // a whole header whose sides leave the budget
+    PNG_HEADER_VALID,
+};
+
 // The 8-byte signature and a whole header chunk (length 13, type IHDR, CRC
-// right) at the start of the file. The position is left at the start.
-bool png_check_header(FILE *file);
+// right) at the start of the file, with sides within the budget, read from
+// the header before anything is decoded or allocated. The position is left
+// at the start.
+png_header_check png_check_header(FILE *file);
 
 // Everything after the header chunk: every chunk whole with its CRC right,
 // one run of image data chunks (none empty before the stream's end) followed
-// directly by the end chunk,
+// directly by the end chunk (the decoder fails on any other chunk after the
+// image data, so such a file could never load),
 // and in those chunks one zlib stream that inflates without error (no preset
 // dictionary) to exactly `height` rows of a filter byte (0 to 4) and
 // `row_bytes` bytes, ending with the last chunk's last byte. Work and memory

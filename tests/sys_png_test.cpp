@@ -204,7 +204,7 @@ TEST(GfxLoadPng, WholeFilesLoadHoweverTheirDataIsSplit)
     // check's window exactly, other chunks before the data and bytes after
     // the end chunk.
     std::string stream = png_zlib(raw_rows());
-    const uint32_t wide = 16384;  // 64 KiB and one filter byte a row
+    const uint32_t wide = 4096;  // four rows overfill the 64 KiB window by 4 bytes
     std::string wide_rows;
     for (int row = 0; row < 4; row++)
         wide_rows += std::string(1, '\0') + std::string(wide * 4, char(row));
@@ -283,4 +283,39 @@ TEST(GfxLoadPng, RgbPictureDecodesToThreeBytesAPixel)
     EXPECT_EQ(tracked_block_list->file, std::string("src/sys"));
     EXPECT_EQ(tracked_block_list->line, 142);
     tracked_free(image.pixels);
+}
+
+// The budget: sides up to 4096 pixels, and pixels with the mipmap chain up to
+// a 2048 x 2048 picture's. Whole pictures just past it, and a header that
+// claims 16384 x 16384 (a 1 MB file would decode to 1 GiB), are refused from
+// their header, before anything is allocated.
+TEST(GfxLoadPng, PicturesOverTheBudgetAreRefusedFromTheirHeader)
+{
+    log_capture_install();
+    const struct {
+        uint32_t width, height;
+        bool whole, loads;
+    } cases[] = {
+        {4096, 1, true, true},       {1, 4096, true, true},       {2048, 2048, true, true},
+        {4097, 1, true, false},      {1, 4097, true, false},      {2049, 2048, true, false},
+        {2048, 2049, true, false},   {4096, 2048, false, false},  {16384, 16384, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        std::string bytes = c.whole ? rgba_file(c.width, c.height)
+                                    : png_encode_header_only(c.width, c.height, 8, PNG_FIXTURE_RGBA);
+        std::string path = write_scratch("budget.png", bytes);
+        int allocations = alloc_stats_get()->total_allocations;
+        log_capture_clear();
+        gfx_image image = {};
+        bool loaded = gfx_load_png(&image, path.c_str());
+        EXPECT_EQ(loaded, c.loads);
+        if (loaded) {
+            tracked_free(image.pixels);
+            continue;
+        }
+        EXPECT_EQ(alloc_stats_get()->total_allocations, allocations);
+        EXPECT_EQ(log_messages(),
+                  std::vector<std::string>{"[game/png]: invalid format. filename='" + path + "'"});
+    }
 }

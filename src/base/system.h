@@ -11,6 +11,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 
 // ---- log lines and sinks -------------------------------------------------
 
@@ -61,6 +62,15 @@ int64_t file_size(file_handle file);
 uint32_t file_write(file_handle file, const void *data, uint32_t count);
 int32_t file_close(file_handle file);
 int32_t file_flush(file_handle file);
+
+// Opens path for reading only when it names a regular file (links followed):
+// a FIFO or a device could block the open or a read for ever. The test is
+// made on the opened descriptor, so nothing can take the file's place
+// between test and open. Null otherwise, or when the open fails; nothing is
+// logged. The stream is closed with fclose (or file_close).
+FILE *file_open_regular(const char *path);
+// The same open as a file handle.
+file_handle file_open_regular_handle(const char *path);
 
 // ---- tracked heap and memory routines -----------------------------------
 

@@ -1,9 +1,18 @@
 // File handles: thin wrappers over stdio streams.
 //
 // Owns: nothing; a handle belongs to whoever opened it.
-// Depends on: stdio.
+// Depends on: stdio, POSIX descriptors (the regular-file open).
 // Threads: any, with stdio's own per-stream locking.
+// <fcntl.h> declares a struct file_handle of its own (name_to_handle_at),
+// which this file never uses: renamed here, it leaves the name to ours.
+#define file_handle fcntl_file_handle
+#include <fcntl.h>
+#undef file_handle
+
 #include "base/system.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -22,6 +31,26 @@ file_handle file_open(const char *path, int32_t mode)
         return handle(fopen(path, "wb"));
     return nullptr;
 }
+
+// Without O_NONBLOCK the open itself would wait for a FIFO's writer; once the
+// descriptor is known to be a regular file, reads block as usual again.
+FILE *file_open_regular(const char *path)
+{
+    int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return nullptr;
+    struct stat status;
+    int flags = fcntl(descriptor, F_GETFL);
+    FILE *file = nullptr;
+    if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && flags >= 0 &&
+        fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == 0)
+        file = fdopen(descriptor, "rb");
+    if (!file)
+        close(descriptor);
+    return file;
+}
+
+file_handle file_open_regular_handle(const char *path) { return handle(file_open_regular(path)); }
 
 uint32_t file_read(file_handle file, void *buffer, uint32_t count)
 {

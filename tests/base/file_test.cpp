@@ -1,7 +1,17 @@
+// <fcntl.h> declares a struct file_handle of its own: renamed, it leaves
+// the name to the base library's handle type.
+#define file_handle fcntl_file_handle
+#include <fcntl.h>
+#undef file_handle
+
 #include "base/system.h"
+#include "support/child.h"
 #include "support/support.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -76,4 +86,52 @@ TEST(FileHandles, StandardStreams)
     EXPECT_EQ(reinterpret_cast<FILE *>(file_stdin()), stdin);
     EXPECT_EQ(reinterpret_cast<FILE *>(file_stdout()), stdout);
     EXPECT_EQ(reinterpret_cast<FILE *>(file_stderr()), stderr);
+}
+
+// Only a regular file opens, a link to one included; the open never waits
+// for a FIFO's writer (a child tries, and an alarm ends it if it waits).
+TEST(FileHandles, RegularOpenRefusesAnythingElseAtOnce)
+{
+    std::string directory = scratch_dir() + "/regular";
+    std::filesystem::create_directories(directory);
+    std::string file = directory + "/file.bin", link = directory + "/link.bin";
+    std::string fifo = directory + "/fifo.bin";
+    write_file(file, "0123456789");
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(file, link);
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+    child_result result = run_in_child([&] {
+        alarm(5);
+        std::string opened;
+        for (const std::string &path : {file, link, fifo, directory, std::string("/dev/null"),
+                                        directory + "/missing"}) {
+            FILE *stream = file_open_regular(path.c_str());
+            opened += stream ? "1" : "0";
+            if (stream)
+                fclose(stream);
+        }
+        return opened;
+    });
+    EXPECT_EQ(result.exit_code, 0) << "ended in time";
+    EXPECT_EQ(result.output, "110000");
+}
+
+// The stream reads as a plain one: blocking again, and not handed to
+// programs the process starts.
+TEST(FileHandles, RegularOpenGivesABlockingCloseOnExecStream)
+{
+    std::string path = scratch_dir() + "/regular.bin";
+    write_file(path, "0123456789");
+    file_handle in = file_open_regular_handle(path.c_str());
+    ASSERT_NE(in, nullptr);
+    int descriptor = fileno(reinterpret_cast<FILE *>(in));
+    EXPECT_EQ(fcntl(descriptor, F_GETFL) & O_NONBLOCK, 0);
+    EXPECT_NE(fcntl(descriptor, F_GETFD) & FD_CLOEXEC, 0);
+    EXPECT_EQ(file_size(in), 10);
+    char buffer[10];
+    EXPECT_EQ(file_read(in, buffer, 10), 10u);
+    EXPECT_EQ(std::string(buffer, 10), "0123456789");
+    file_close(in);
 }

@@ -1,6 +1,7 @@
 // libFuzzer target for the music loader: each input is written to a file
 // and loaded as the music. Whatever the bytes, the load must end with the
-// stream closed, one plain line, and either nothing kept or one sample block
+// stream closed, one plain line (followed by the damage line when blocks
+// failed their check), and either nothing kept or one sample block
 // of exactly the frames it reports, each taken from the file (the decoder's
 // working memory released); AddressSanitizer watches every block.
 //
@@ -69,7 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         REQUIRE(snd_sample_rate == SND_OUTPUT_RATE);
         return 0;
     }
-    REQUIRE(line == "wavpack done, " + std::to_string(snd_sample_count) + " samples\n");
+    std::string done = "wavpack done, " + std::to_string(snd_sample_count) + " samples\n";
+    std::string damage = "wavpack damaged " + music_path + ": ", checked = " blocks failed their check\n";
+    REQUIRE(line.compare(0, done.size(), done) == 0);
+    std::string rest = line.substr(done.size());
+    REQUIRE(rest.empty() || (rest.size() > damage.size() + checked.size() &&
+                             rest.compare(0, damage.size(), damage) == 0 &&
+                             rest.compare(rest.size() - checked.size(), checked.size(), checked) == 0 &&
+                             rest[damage.size()] >= '1' && rest[damage.size()] <= '9'));
     REQUIRE(snd_music_samples != nullptr);
     REQUIRE(alloc_stats_get()->live_blocks == before.live_blocks + 1);
     const tracked_block *block = reinterpret_cast<const tracked_block *>(snd_music_samples) - 1;

@@ -408,9 +408,9 @@ bool scene_screen(const std::vector<uint8_t> &f) { return spread(f) > 10.0; }
 TEST_F(ShellE2e, DamagedAndHostileDataFilesGiveTheirLinesAndTheShowGoesOn)
 {
     // A picture the decoder would crash on (81 bytes), one that claims 2 GiB
-    // of pixels in 45 bytes, FIFOs in place of a picture and of a shader.
-    // Without the blur shader the post-process leaves the paper alone on
-    // screen.
+    // of pixels in 45 bytes, FIFOs in place of a picture, a shader and the
+    // music. Without the blur shader the post-process leaves the paper alone
+    // on screen; without music the show runs in silence.
     std::string rows(4 * 17, '\x01');
     std::string empty_chunk = png_signature() +
                               png_chunk("IHDR", png_header_data(4, 4, 8, PNG_FIXTURE_RGBA, 0)) +
@@ -420,10 +420,12 @@ TEST_F(ShellE2e, DamagedAndHostileDataFilesGiveTheirLinesAndTheShowGoesOn)
         "hostile", {{"tesmira-2012_1.png", empty_chunk},
                     {"tesmira-2012_2.png", png_encode_header_only(23170, 23170, 8, PNG_FIXTURE_RGBA)},
                     {"paper_overlay.png", ""},
-                    {"ssaoblur.f.glsl", ""}});
+                    {"ssaoblur.f.glsl", ""},
+                    {"music.wv", ""}});
 
     program_run run = program_start({}, directory);
-    ASSERT_TRUE(reached_music(run));
+    ASSERT_TRUE(program_wait_output(run, "failed to open data/music.wv\n", 30.0))
+        << "the music's line; output:\n" << program_output(run);
     EXPECT_TRUE(show_runs(run, show_screen));
     quit_with_esc(run);
 

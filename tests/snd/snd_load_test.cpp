@@ -2,6 +2,7 @@
 #include "snd.h"
 
 #include "base/system.h"
+#include "support/child.h"
 #include "support/snd_state.h"
 #include "support/support.h"
 #include "support/wavpack_fixture.h"
@@ -11,6 +12,8 @@
 #include <algorithm>
 #include <cstring>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <wavpack/wavpack.h>
 
 // Interleaved values with no zero among them, so silence stands out; the
@@ -328,4 +331,43 @@ TEST_F(SndLoad, MissingFileReportsAndChangesNothing)
     EXPECT_EQ(load(path), "failed to open " + path + "\n");
     EXPECT_EQ(result, -1);
     expect_state_untouched();
+}
+
+// A FIFO would hold the open until a writer came: a child tries, and an
+// alarm ends it if it waits. It gets the line of a file that cannot be opened.
+TEST_F(SndLoad, FifoIsRefusedAtOnceAsAFileThatCannotBeOpened)
+{
+    std::string path = scratch_dir() + "/fifo.wv";
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    child_result child = run_in_child([&] {
+        alarm(5);
+        std::string printed = load(path);
+        return printed + std::to_string(result) + (snd_music_samples ? " samples" : "");
+    });
+    EXPECT_EQ(child.exit_code, 0) << "ended in time";
+    EXPECT_EQ(child.output, "failed to open " + path + "\n-1");
+}
+
+// One bit flipped inside the third of five blocks: the file still plays (the
+// blocks around it exactly as encoded), but a line names the damage, so it
+// never reads as a clean decode.
+TEST_F(SndLoad, DamagedBlockIsNamedAfterTheDecode)
+{
+    std::vector<int32_t> signal = test_signal(5000, 2);
+    std::string bytes = read_file(wavpack_fixture("damaged", {48000, 2, 16}, signal, "--blocksize=1000"));
+    std::vector<size_t> starts;
+    for (size_t at = bytes.find("wvpk"); at != std::string::npos; at = bytes.find("wvpk", at + 4))
+        starts.push_back(at);
+    ASSERT_EQ(starts.size(), 5u);
+    bytes[(starts[2] + starts[3]) / 2] ^= 0x10;
+    std::string path = scratch_dir() + "/damaged.wv";
+    write_file(path, bytes);
+
+    EXPECT_EQ(load(path), "wavpack done, 5000 samples\nwavpack damaged " + path +
+                              ": 1 blocks failed their check\n");
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(snd_sample_count, 5000);
+    std::vector<int16_t> expected = as_int16(signal), got = decoded();
+    EXPECT_TRUE(std::equal(got.begin(), got.begin() + 2 * 2000, expected.begin()));
+    EXPECT_TRUE(std::equal(got.begin() + 2 * 3000, got.end(), expected.begin() + 2 * 3000));
 }

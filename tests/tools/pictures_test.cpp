@@ -158,6 +158,15 @@ TEST(Pictures, OverlayIsSmall)
     EXPECT_LE(overlay.width * overlay.height, 64u * 64u);
 }
 
+// The paper's image data is stored, so start-up inflates nothing of it: the
+// file is larger than its filtered rows.
+TEST(Pictures, PaperIsStoredUncompressed)
+{
+    picture paper = load("data/paper_overlay.png");
+    EXPECT_GT(read_file("data/paper_overlay.png").size(),
+              (size_t)paper.width * paper.height * 4 + paper.height);
+}
+
 TEST(Pictures, GeneratorDrawsTheSameBytesEveryRun)
 {
     std::string tool = TESMIRA_BINARY_DIR "/tools/pictures/pictures";

@@ -1,5 +1,6 @@
 // The tools' PNG writer: 8-bit RGB or RGBA rows as a plain, non-interlaced
-// PNG file, encoded by pnglite and written whole or not at all.
+// PNG file, encoded by pnglite (or with the image data stored uncompressed)
+// and written whole or not at all.
 //
 // Owns: nothing; it sets pnglite to the C library's allocator on every call.
 // Depends on: pnglite, zlib, the tools' file writer.
@@ -14,3 +15,9 @@
 // file at `path` is then as it was.
 bool png_write_rows(const char *tool, const std::string &path, const unsigned char *rows, int width, int height,
                     int channels);
+
+// As png_write_rows, with the image data stored rather than compressed: a
+// larger file that the loader reads without inflating anything (encoded here
+// with zlib, not by pnglite).
+bool png_write_rows_stored(const char *tool, const std::string &path, const unsigned char *rows, int width,
+                           int height, int channels);

@@ -90,10 +90,11 @@ static bool read_back_matches(const std::string &path, const std::vector<uint8_t
     return same;
 }
 
-bool canvas_write_png(const canvas *c, const std::string &path, rgb matte)
+bool canvas_write_png(const canvas *c, const std::string &path, rgb matte, bool stored)
 {
     std::vector<uint8_t> pixels = straight_rgba(c, matte);
-    if (!png_write_rows("pictures", path, pixels.data(), c->width, c->height, 4))
+    if (!(stored ? png_write_rows_stored : png_write_rows)("pictures", path, pixels.data(), c->width,
+                                                           c->height, 4))
         return false;
     if (!read_back_matches(path, pixels, c->width, c->height)) {
         fprintf(stderr, "pictures: %s does not read back as written\n", path.c_str());

@@ -74,7 +74,9 @@ bool draw_paper(const std::string &path)
         rgb thread = prng_unit(&r) < 0.5 ? rgb8(150, 170, 215) : rgb8(215, 150, 150);
         draw_fibre(cr, &r, thread, 0.6, 60);
     }
-    bool ok = canvas_write_png(&c, path, {1, 1, 1});
+    // Stored: the loader's data check and the decoder each inflate a picture,
+    // and this one's 2 MB cost about 20 ms of start-up that way.
+    bool ok = canvas_write_png(&c, path, {1, 1, 1}, true);
     canvas_destroy(&c);
     return ok;
 }

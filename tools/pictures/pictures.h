@@ -32,9 +32,10 @@ inline rgb rgb8(int r, int g, int b) { return {r / 255.0, g / 255.0, b / 255.0};
 
 // Writes the canvas as straight-alpha 8-bit RGBA, non-interlaced, and reads
 // the file back to make sure the loader takes it. Pixels of alpha 0 get the
-// matte colour, so that filtering towards them does not fringe. False (with a
-// message on standard error) on failure.
-bool canvas_write_png(const canvas *c, const std::string &path, rgb matte);
+// matte colour, so that filtering towards them does not fringe. Stored: the
+// image data uncompressed (png_write_rows_stored). False (with a message on
+// standard error) on failure.
+bool canvas_write_png(const canvas *c, const std::string &path, rgb matte, bool stored = false);
 
 // The DejaVu faces the pictures use, loaded from their files (never through a
 // font-matching service, so the choice cannot drift between machines).
