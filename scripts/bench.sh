@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Times start-up and then plays the show once, on a virtual display at
 # 1280 x 720. Start-up (tools/bench_startup): each step's time and page
-# faults up to the end of the first frame, that time against an empty
-# window's first frame with a warm and a cold shader cache, and the music's
-# decode against wvunpack on the same file. The show (tools/bench_show): each
+# faults up to the end of the first frame, that time with a warm and a cold
+# shader cache against a floor of the same round (an empty window's first
+# frame plus wvunpack on the same music file), and the music's decode against
+# wvunpack's whole run; a step no start-up entered stops the script with an
+# error. The show (tools/bench_show): each
 # section's frame times beside a bare reference renderer. Options are passed
 # on to the program in the show's run.
 set -euo pipefail

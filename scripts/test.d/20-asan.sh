@@ -17,7 +17,8 @@
   # The real program once end to end: a short part of the show with a seek,
   # the camera lines and Esc. Its GL driver is preloaded, so that it stays
   # loaded to the end and its leaks keep their library names; the program's
-  # suppressions name only those (and two inside Xlib, by function).
+  # suppressions name only those and Xlib (every leak allocated through
+  # libX11: one of its two leaks has no function name to match).
   multiarch=$(gcc -print-multiarch)
   TESMIRA_PROGRAM_PRELOAD="$(gcc -print-file-name=libasan.so) \
 /usr/lib/$multiarch/libGLX_mesa.so.0 /usr/lib/$multiarch/dri/swrast_dri.so" \

@@ -4,10 +4,13 @@
 # UndefinedBehaviorSanitizer (clang); a crash, a failed check or any sanitizer
 # report fails the run. The corpora grow in build/fuzz/corpus from run to run;
 # the picture and music corpora are seeded with small valid files made here.
-# A longer run of one target, by hand after this stage, for example:
+# After the picture run, one pass over its corpus prints the share of it that
+# reaches the decoder behind the file checks.
+# A longer run of one target, by hand after this stage (the README suggests
+# the same), for example:
 #   build/fuzz/tests/fuzz/png_fuzz -max_total_time=600 -dict=tests/fuzz/png.dict \
 #     -artifact_prefix=build/fuzz/ build/fuzz/corpus/png
-#   build/fuzz/tests/fuzz/music_fuzz -max_total_time=3600 -max_len=16384 \
+#   build/fuzz/tests/fuzz/music_fuzz -max_total_time=600 -max_len=16384 \
 #     -rss_limit_mb=512 build/fuzz/corpus/music build/fuzz/seeds/music
 (
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -25,6 +28,7 @@
   convert -size 40x30 -seed 1 plasma:fractal -strip PNG32:build/fuzz/corpus/png/seed_plasma.png
   build/fuzz/tests/fuzz/png_fuzz -max_total_time=25 -print_final_stats=1 \
     -dict=tests/fuzz/png.dict -artifact_prefix=build/fuzz/ build/fuzz/corpus/png
+  build/fuzz/tests/fuzz/png_fuzz -runs=0 build/fuzz/corpus/png 2>&1 | grep '^png_fuzz: '
 
   # Music seeds: small valid music files of every shape the loader meets, encoded
   # by the wavpack tool from a few KiB of digits taken as raw samples.

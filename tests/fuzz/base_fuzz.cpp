@@ -7,6 +7,7 @@
 // Input: two parameter bytes (buffer sizes and counts), then the text. A zero
 // byte in the text ends the haystack; what follows it is the needle.
 #include "base/system.h"
+#include "fuzz.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -17,12 +18,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-#define REQUIRE(condition)             \
-    do {                               \
-        if (!(condition))              \
-            __builtin_trap();          \
-    } while (0)
 
 static void fuzz_utf8(const char *text, int32_t code_point)
 {

@@ -10,32 +10,21 @@
 #include "snd.h"
 
 #include "base/system.h"
+#include "fuzz.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-
-#define REQUIRE(condition)             \
-    do {                               \
-        if (!(condition))              \
-            __builtin_trap();          \
-    } while (0)
 
 static std::string music_path;
 static FILE *printed = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    char pattern[] = "/tmp/music_fuzz-XXXXXX";
-    int fd = mkstemp(pattern);
-    REQUIRE(fd >= 0);
-    close(fd);
-    music_path = pattern;
-    atexit([] { unlink(music_path.c_str()); });
+    music_path = fuzz_make_scratch("music_fuzz");
     // The loader's plain line goes to a scratch file: one line per input.
     printed = tmpfile();
     REQUIRE(printed && dup2(fileno(printed), 1) == 1);
@@ -56,8 +45,7 @@ static std::string take_printed()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    FILE *file = fopen(music_path.c_str(), "wb");
-    REQUIRE(file && fwrite(data, 1, size, file) == size && fclose(file) == 0);
+    fuzz_write_scratch(data, size);
 
     alloc_stats_record before = *alloc_stats_get();
     REQUIRE(snd_load(music_path.c_str()) == 0);

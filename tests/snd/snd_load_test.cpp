@@ -283,30 +283,65 @@ TEST_F(SndLoad, TruncatedFileKeepsItsWholeBlocksAndReportsThem)
     EXPECT_EQ(decoded(), as_int16(head));
 }
 
-static long peak_resident_kib()
+// What a load leaves, in words: its line, the blocks it keeps, the sample
+// block's size and whether it holds `expected` frame for frame.
+static std::string load_summary(const std::string &path, const std::vector<int16_t> &expected)
 {
-    rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    int32_t live_blocks = alloc_stats_get()->live_blocks;
+    std::string printed = stdout_of([&] { snd_load(path.c_str()); });
+    if (!snd_music_samples)
+        return printed + "no block\n";
+    bool same = std::vector<int16_t>(snd_music_samples, snd_music_samples + 2 * snd_sample_count) ==
+                expected;
+    return printed + std::to_string(alloc_stats_get()->live_blocks - live_blocks) +
+           " block kept, of " + std::to_string(tracked_block_list->size) + " bytes, " +
+           (same ? "every frame right\n" : "frames differ\n");
 }
 
-// A small file whose header claims 30 M frames (a 240 MB block of int32
-// values before any decoding) takes memory for what it holds only.
+// The load in a child process whose address space may grow by at most
+// `headroom` bytes during it: a block sized by a header's claim rather than
+// by the data fails to come there, even when its pages are never touched (the
+// peak resident size would not show it) and it is cut back before the end.
+static std::string load_summary_within(size_t headroom, const std::string &path,
+                                       const std::vector<int16_t> &expected)
+{
+    child_result child = run_in_child([&] {
+        long pages = 0;
+        FILE *statm = fopen("/proc/self/statm", "r");
+        if (!statm || fscanf(statm, "%ld", &pages) != 1)
+            return std::string("no /proc/self/statm\n");
+        fclose(statm);
+        rlim_t limit = (rlim_t)pages * (rlim_t)sysconf(_SC_PAGESIZE) + headroom;
+        rlimit bound = {limit, limit};
+        if (setrlimit(RLIMIT_AS, &bound) != 0)
+            return std::string("setrlimit failed\n");
+        return load_summary(path, expected);
+    });
+    if (child.exit_code != 0)
+        child.output += "the load did not finish: exit " + std::to_string(child.exit_code) + "\n";
+    return child.output;
+}
+
+// Far below the 240 MB of int32 values or 120 MB of frames a block for a
+// 30 M-frame claim would take, far above what the decoder needs.
+static const size_t LOAD_HEADROOM = 32 << 20;
+
+// A small file whose header claims 30 M frames takes memory for what it
+// holds only.
 TEST_F(SndLoad, HeaderClaimTakesNoMemoryBeyondTheData)
 {
     std::string path = encode_claiming(scratch_dir() + "/claims_30m.wv", {48000, 2, 16}, 30000000,
                                        WAVPACK_OUTPUT_PIPED);
     ASSERT_LT(read_file(path).size(), 2000u);
-    long peak_before = peak_resident_kib();
 
-    EXPECT_EQ(load(path), "wavpack done, 64 samples\n");
-    EXPECT_EQ(decoded(), as_int16(test_signal(64, 2)));
-    EXPECT_EQ(tracked_block_list->size, 64 * 4);
-    EXPECT_LT(peak_resident_kib() - peak_before, 16 * 1024);
+    EXPECT_EQ(load_summary_within(LOAD_HEADROOM, path, as_int16(test_signal(64, 2))),
+              "wavpack done, 64 samples\n1 block kept, of 256 bytes, every frame right\n");
 }
 
 // Music that compresses far better than the first guess from the file's
-// size: the block grows piece by piece and keeps every frame.
+// size: the block grows piece by piece and keeps every frame, up to a header
+// that states the true length and past the first guess under one that claims
+// 30 M frames.
 TEST_F(SndLoad, BlockGrowsAsFramesArrive)
 {
     const int frames = 300000;
@@ -316,13 +351,16 @@ TEST_F(SndLoad, BlockGrowsAsFramesArrive)
         signal.push_back(level);
         signal.push_back(-level);
     }
-    std::string path = wavpack_fixture("compressible", {44100, 2, 16}, signal);
-    ASSERT_LT(read_file(path).size(), (size_t)frames / 4) << "the first block must be too small";
+    for (int64_t claimed : {(int64_t)-1, (int64_t)30000000}) {
+        SCOPED_TRACE("claimed frames " + std::to_string(claimed));
+        std::string path = scratch_dir() + "/compressible_" + std::to_string(claimed) + ".wv";
+        write_wav(path + ".wav", {44100, 2, 16}, signal, claimed);
+        wavpack_encode(path + ".wav", path, claimed < 0 ? WAVPACK_FILES : WAVPACK_OUTPUT_PIPED);
+        ASSERT_LT(read_file(path).size(), (size_t)frames / 4) << "the first block must be too small";
 
-    EXPECT_EQ(load(path), "wavpack done, 300000 samples\n");
-    EXPECT_EQ(decoded(), as_int16(signal));
-    EXPECT_EQ(tracked_block_list->size, frames * 4);
-    EXPECT_EQ(alloc_stats_get()->live_blocks, before.live_blocks + 1);
+        EXPECT_EQ(load_summary_within(LOAD_HEADROOM, path, as_int16(signal)),
+                  "wavpack done, 300000 samples\n1 block kept, of 1200000 bytes, every frame right\n");
+    }
 }
 
 TEST_F(SndLoad, MissingFileReportsAndChangesNothing)

@@ -1,9 +1,15 @@
 // Start-up time: the program's own start-up, step by step, up to the end of
-// its first frame, against an empty window's first frame (the same window
-// opening, one clear, one swap), with a warm and a cold shader cache, and the
-// music's decode against the WavPack tool decoding the same file. Every
-// figure comes from separate processes started in turn, round after round,
-// so that all of them meet the same load of the machine; medians are quoted.
+// its first frame, with a warm and a cold shader cache, against a floor
+// measured in the same round: an empty window's first frame (the same window
+// opening, one clear, one swap) plus the WavPack tool decoding the same music
+// file, since start-up decodes the whole music before the first frame. The
+// music's decode is also set against the tool's run: an in-process step
+// against a whole process. Every figure comes from separate processes started
+// in turn, round after round, so that all of them meet the same load of the
+// machine; medians are quoted, ratios pair the runs of one round. A step that
+// no run entered (its function renamed, re-typed or called inside its own
+// object file, so that the linker's wrapper never sees the call) is named and
+// fails the run rather than reading 0 ms.
 //
 // Usage: bench_startup [--rounds N] [--before DIR]  (from the repository
 // root, on a display; scripts/bench.sh starts a virtual one). --before runs
@@ -187,12 +193,19 @@ double median(std::vector<double> v)
 }
 
 // One program under test: a build and the directory it runs in.
+struct tool_run {
+    bool ok = false;
+    double ms = 0;  // the whole process's wall time
+    int64_t faults = 0;
+};
+
+// One program under test: a build and the directory it runs in, and its runs
+// round by round (index i of every list is round i).
 struct variant {
     std::string label, binary, dir;
     std::string warm_cache;
     std::vector<run_result> warm, cold;
-    std::vector<double> wvunpack_ms;
-    std::vector<int64_t> wvunpack_faults;
+    std::vector<tool_run> wvunpack;
 };
 
 variant make_variant(const std::string &label, const std::string &binary, const std::string &dir,
@@ -285,6 +298,94 @@ void print_steps(const std::vector<variant> &variants)
     printf("(faults of the whole process are counted to its exit)\n");
 }
 
+// Medians over the rounds in which every run that a figure needs succeeded.
+struct round_figures {
+    std::vector<double> warm_vs_floor, cold_vs_floor, warm_vs_empty, floor_ms;
+    std::vector<double> decode_ms, decode_faults, wvunpack_ms, wvunpack_faults, decode_ratio;
+};
+
+round_figures pair_rounds(const variant &v, const std::vector<run_result> &empty)
+{
+    round_figures f;
+    for (size_t i = 0; i < empty.size(); i++) {
+        const tool_run &tool = v.wvunpack[i];
+        if (tool.ok) {
+            f.wvunpack_ms.push_back(tool.ms);
+            f.wvunpack_faults.push_back((double)tool.faults);
+        }
+        if (tool.ok && v.warm[i].ok) {
+            double decode = step_ms(v.warm[i], "music decode");
+            f.decode_ms.push_back(decode);
+            f.decode_faults.push_back(step_faults(v.warm[i], "music decode"));
+            f.decode_ratio.push_back(decode / tool.ms);
+        }
+        if (!empty[i].ok || !tool.ok)
+            continue;
+        double floor = empty[i].first_frame_ms + tool.ms;
+        f.floor_ms.push_back(floor);
+        if (v.warm[i].ok) {
+            f.warm_vs_floor.push_back(v.warm[i].first_frame_ms / floor);
+            f.warm_vs_empty.push_back(v.warm[i].first_frame_ms / empty[i].first_frame_ms);
+        }
+        if (v.cold[i].ok)
+            f.cold_vs_floor.push_back(v.cold[i].first_frame_ms / floor);
+    }
+    return f;
+}
+
+void print_against_floor(const variant &v, const std::vector<run_result> &empty)
+{
+    round_figures f = pair_rounds(v, empty);
+    const char *name = v.label.c_str();
+    printf("%s: launch to the end of the first frame %.0f ms warm, %.0f ms cold\n", name,
+           median_of(v.warm, [](const run_result &r) { return r.first_frame_ms; }),
+           median_of(v.cold, [](const run_result &r) { return r.first_frame_ms; }));
+    printf("%s: against the floor (the empty window's first frame plus wvunpack on the same "
+           "file, same round) of %.0f ms: %.2f x warm, %.2f x cold (target: warm at most 1.8); "
+           "warm %.2f x the empty window alone\n",
+           name, median(f.floor_ms), median(f.warm_vs_floor), median(f.cold_vs_floor),
+           median(f.warm_vs_empty));
+    printf("%s: music decode %.0f ms (%.0f faults), a step inside the program, against wvunpack "
+           "on the same file %.0f ms (%.0f faults), a whole process with its start and exit: "
+           "%.2f x (target: at most 1.0)\n",
+           name, median(f.decode_ms), median(f.decode_faults), median(f.wvunpack_ms),
+           median(f.wvunpack_faults), median(f.decode_ratio));
+    size_t failed = 0;
+    for (const tool_run &tool : v.wvunpack)
+        failed += !tool.ok;
+    if (failed)
+        printf("%s: wvunpack failed in %zu of %zu rounds; those rounds are left out of its figures\n",
+               name, failed, v.wvunpack.size());
+}
+
+// Every step is entered in every start-up that ran to its first frame: one
+// that never was is reported rather than printed as 0 ms.
+bool steps_entered(const variant &v)
+{
+    std::vector<const run_result *> runs;
+    for (const std::vector<run_result> *list : {&v.warm, &v.cold})
+        for (const run_result &r : *list)
+            if (r.ok)
+                runs.push_back(&r);
+    if (runs.empty()) {
+        printf("%s: no start-up ran to the end of its first frame\n", v.label.c_str());
+        return false;
+    }
+    bool all = true;
+    for (const char *name : step_order) {
+        size_t missing = 0;
+        for (const run_result *r : runs)
+            missing += r->steps.count(name) == 0;
+        if (missing == 0)
+            continue;
+        printf("%s: step \"%s\" never entered in %zu of %zu start-ups: its wrapper did not see "
+               "the call (the function renamed, re-typed or called inside its own object file?)\n",
+               v.label.c_str(), name, missing, runs.size());
+        all = false;
+    }
+    return all;
+}
+
 int launcher(int argc, char **argv)
 {
     int rounds = 10;
@@ -323,13 +424,11 @@ int launcher(int argc, char **argv)
             std::filesystem::remove_all(cold);
             v.cold.push_back(run_child(v.binary, "--show", v.dir, cold, scratch));
             std::filesystem::remove_all(cold);
-            int64_t start, faults;
-            double wall;
-            if (spawn({"wvunpack", "-q", "-y", "data/music.wv", "-o", "/dev/null"}, v.dir, {}, "",
-                      &start, &wall, &faults)) {
-                v.wvunpack_ms.push_back(wall);
-                v.wvunpack_faults.push_back(faults);
-            }
+            int64_t start;
+            tool_run tool;
+            tool.ok = spawn({"wvunpack", "-q", "-y", "data/music.wv", "-o", "/dev/null"}, v.dir, {},
+                            "", &start, &tool.ms, &tool.faults);
+            v.wvunpack.push_back(tool);
         }
     }
     fprintf(stderr, "\r                    \r");
@@ -342,34 +441,13 @@ int launcher(int argc, char **argv)
 
     double empty_ms = median_of(empty, [](const run_result &r) { return r.first_frame_ms; });
     printf("\nempty window, launch to the end of its first frame: %.0f ms\n", empty_ms);
-    for (variant &v : variants) {
-        // Ratios pair by pair (the same round), then their median.
-        std::vector<double> warm_ratio, cold_ratio, decode_ratio;
-        for (size_t i = 0; i < empty.size(); i++) {
-            if (!empty[i].ok)
-                continue;
-            if (v.warm[i].ok)
-                warm_ratio.push_back(v.warm[i].first_frame_ms / empty[i].first_frame_ms);
-            if (v.cold[i].ok)
-                cold_ratio.push_back(v.cold[i].first_frame_ms / empty[i].first_frame_ms);
-        }
-        for (size_t i = 0; i < v.warm.size() && i < v.wvunpack_ms.size(); i++)
-            if (v.warm[i].ok)
-                decode_ratio.push_back(step_ms(v.warm[i], "music decode") / v.wvunpack_ms[i]);
-        std::vector<double> wv_faults(v.wvunpack_faults.begin(), v.wvunpack_faults.end());
-        printf("%s: launch to the end of the first frame %.0f ms warm, %.0f ms cold: "
-               "%.2f and %.2f x the empty window's (target: warm at most 4.0)\n",
-               v.label.c_str(), median_of(v.warm, [](const run_result &r) { return r.first_frame_ms; }),
-               median_of(v.cold, [](const run_result &r) { return r.first_frame_ms; }),
-               median(warm_ratio), median(cold_ratio));
-        printf("%s: music decode %.0f ms (%.0f faults), wvunpack on the same file %.0f ms "
-               "(%.0f faults, whole process): %.2f x (target: at most 1.0)\n",
-               v.label.c_str(), median_of(v.warm, [](const run_result &r) { return step_ms(r, "music decode"); }),
-               median_of(v.warm, [](const run_result &r) { return step_faults(r, "music decode"); }),
-               median(v.wvunpack_ms), median(wv_faults), median(decode_ratio));
+    bool all_entered = true;
+    for (const variant &v : variants) {
+        print_against_floor(v, empty);
+        all_entered = steps_entered(v) && all_entered;
     }
     std::filesystem::remove_all(scratch);
-    return 0;
+    return all_entered ? 0 : 1;
 }
 
 }  // namespace
