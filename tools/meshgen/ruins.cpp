@@ -29,6 +29,9 @@ const double lowest = -0.436301, highest = 48.7752;
 const dvec low_corner = {-69.1715, lowest, -44.1393}, high_corner = {111.04, highest, 75.1625};
 
 // A small deterministic random source (the same numbers on every machine).
+// Draws go into locals before they are combined or passed on: the order in
+// which a call's arguments or an operator's operands are evaluated differs
+// between compilers, and with it the data.
 struct random_source {
     uint64_t state;
     double next()
@@ -310,7 +313,8 @@ void paved_way(ruins &r, random_source &rnd, dvec from, dvec to)
     for (double t : {0.12, 0.45, 0.8})
         for (int s : {-1, 1}) {
             dvec p = lerp(from, to, t + 0.09 * (s + 1)) + side * (s * 3.0);
-            column(r, p.x, p.z, 0.7, rnd.between(1.0, 3.2), true, rnd, rnd.between(0, 36));
+            double phase = rnd.between(0, 36), height = rnd.between(1.0, 3.2);
+            column(r, p.x, p.z, 0.7, height, true, rnd, phase);
         }
 }
 
@@ -416,9 +420,11 @@ finished_mesh make_scenery_main()
                 built = true;
             }
         } else if (left >= 3 && kind > 0.85) {
-            built = column(r, x, z, rnd.between(0.7, 1.0), rnd.between(6, 10), false, rnd, rnd.between(0, 36));
+            double phase = rnd.between(0, 36), height = rnd.between(6, 10), radius = rnd.between(0.7, 1.0);
+            built = column(r, x, z, radius, height, false, rnd, phase);
         } else if (left >= 2) {
-            built = column(r, x, z, rnd.between(0.6, 1.0), rnd.between(0.8, 4.5), true, rnd, rnd.between(0, 36));
+            double phase = rnd.between(0, 36), height = rnd.between(0.8, 4.5), radius = rnd.between(0.6, 1.0);
+            built = column(r, x, z, radius, height, true, rnd, phase);
         }
         if (built)
             taken.push_back({x, 0, z});
@@ -442,7 +448,8 @@ finished_mesh make_scenery_main()
                     if (column(r, p.x, p.z, 0.8, rnd.between(0.6, 4), true, rnd, s.yaw))
                         taken.push_back(p);
                 } else {
-                    rubble(p.x + rnd.between(-2.5, 2.5), p.z + rnd.between(-2.5, 2.5), rnd.between(0, 0.45));
+                    double kind = rnd.between(0, 0.45), dz = rnd.between(-2.5, 2.5), dx = rnd.between(-2.5, 2.5);
+                    rubble(p.x + dx, p.z + dz, kind);
                 }
             }
     }
@@ -455,7 +462,7 @@ finished_mesh make_scenery_main()
         }
         // Near a site, thinning out away from it.
         const site &s = sites[size_t(rnd.next() * std::size(sites))];
-        double a = rnd.between(0, 2 * M_PI), d = 4 + 14 * rnd.next() * rnd.next();
+        double a = rnd.between(0, 2 * M_PI), u = rnd.next(), v = rnd.next(), d = 4 + 14 * u * v;
         rubble(s.x + d * std::cos(a), s.z + d * std::sin(a), rnd.next());
     }
     if (r.prisms11 != 10) {
