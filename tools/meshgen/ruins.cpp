@@ -229,19 +229,20 @@ void great_gate(ruins &r, double x, double z, double yaw)
 
 // The fortress courtyard, which the last shots look down into: a paved walk
 // on its axis from the gate to the north wall, lined with low posts, a
-// fountain with a spire in the middle of the rings, and round beds in its
-// four quarters.
+// fountain in the middle (a wide basin and a bowl on a jet of water), and
+// round beds in its four quarters.
 void courtyard(ruins &r)
 {
-    const double cx = 91.6, cz = -3.0;  // the middle of the rings
-    double g = ground_under(cx, cz, 1.1);
-    require_clear({cx - 1.1, g - 0.25, cz - 1.1}, {cx + 1.1, g + 4.2, cz + 1.1}, "fountain");
-    r.prism(10, cx, cz, 0.8, g + 3.9, g + 4.2, 18);
-    r.prism(10, cx, cz, 0.3, g + 0.55, g + 3.9, 18);
-    r.prism(10, cx, cz, 1.1, g - 0.25, g + 0.55, 18);
+    const double cx = fountain_centre.x, cz = fountain_centre.z;
+    const double basin = fountain_basin_radius, bowl = fountain_bowl_radius;
+    double g = ground_under(cx, cz, basin);
+    require_clear({cx - basin, g - 0.25, cz - basin}, {cx + basin, fountain_bowl_top, cz + basin}, "fountain");
+    r.prism(10, cx, cz, bowl, fountain_bowl_top - 0.3, fountain_bowl_top, 18);
+    r.prism(10, cx, cz, 0.3, fountain_basin_top, fountain_bowl_top - 0.3, 18);
+    r.prism(10, cx, cz, basin, g - 0.25, fountain_basin_top, 18);
     for (int side : {-1, 1}) {
-        for (int i = 0; i < 6; i++)
-            slab(r, cx, cz + side * (6.7 + 2.2 * i), 1.25, 0.9, 0.14);
+        for (int i = 0; i < 4; i++)
+            slab(r, cx, cz + side * (7.0 + 3.3 * i), 1.25, 1.35, 0.14);
         for (int i = 0; i < 3; i++)
             for (int across : {-1, 1})
                 round_stone(r, cx + across * 2.75, cz + side * (7.8 + 3.2 * i), 0.4, 1.6);
@@ -252,8 +253,9 @@ void courtyard(ruins &r)
 
 // The approach to the gate, which the camera looks straight down on as the
 // theme returns: a round terrace at the foot of the hill with a column in
-// its middle, and a flight of steps climbing from it to the gate between two
-// rows of columns.
+// its middle, and a flight of block steps climbing from it to the gate
+// between two rows of low posts (tall ones would fan out like ribs seen from
+// straight above).
 void approach(ruins &r, random_source &rnd)
 {
     const double cx = 91.6;
@@ -261,26 +263,38 @@ void approach(ruins &r, random_source &rnd)
     column(r, cx, -40.4, 0.55, 2.6, false, rnd, 18);
     for (int i = 0; i < 4; i++)
         for (int side : {-1, 1})
-            column(r, cx + side * 3.5, -36.2 + 3.0 * i, 0.6, 5.0 + 0.5 * i, false, rnd, 18);
-    for (int i = 0; i < 10; i++) {
-        double z = -36.4 + 0.95 * i, g = ground_under(cx, z, 2.3);
-        require_clear({cx - 2.3, g - 0.3, z - 0.4}, {cx + 2.3, g + 0.6, z + 0.4}, "step", true);
-        r.fallen_drum(cx, z, 0.36, 4.4, 0, g);
-    }
+            column(r, cx + side * 3.3, -35.9 + 2.7 * i, 0.5, 0.9, false, rnd, 18);
+    for (int i = 0; i < 7; i++)
+        slab(r, cx, -36.05 + 1.3 * i, 2.3, 0.65, 0.3);
 }
 
 // A stone circle on the slope north of the fortress, which fills the
 // foreground of the last shot as it looks down past the north towers: a
-// ring of posts round a column, stones paving the ring's inside.
+// ring of close-set posts round a low dais with a column on it, so that from
+// above it reads as one round place rather than a field of stones.
 void stone_circle(ruins &r, random_source &rnd)
 {
-    const double cx = 88.0, cz = 30.5, radius = 9.5;
-    column(r, cx, cz, 0.7, 5.0, false, rnd, 18);
-    for (int i = 0; i < 16; i++) {
-        double a = 2 * M_PI * i / 16;
-        round_stone(r, cx + radius * std::sin(a), cz + radius * std::cos(a), 0.55, 2.4);
-        if (i % 2 == 0)
-            round_stone(r, cx + 5.2 * std::sin(a + 0.2), cz + 5.2 * std::cos(a + 0.2), 1.0, 0.15);
+    const double cx = 88.0, cz = 30.5, radius = 8.4;
+    const int posts = 24;
+    column(r, cx, cz, 0.7, 3.0, false, rnd, 18);
+    round_stone(r, cx, cz, 3.0, 0.5);
+    for (int i = 0; i < posts; i++) {
+        double a = 2 * M_PI * i / posts;
+        round_stone(r, cx + radius * std::sin(a), cz + radius * std::cos(a), 0.8, 2.2);
+    }
+}
+
+// Stands under the drum kit's two cymbals, which would float otherwise: a
+// thin pole from a round foot to just under the cymbal's flat underside (the
+// cymbal swells about that point, so the pole never shows through it).
+void cymbal_stands(ruins &r)
+{
+    for (const drum_place &d : drum_places) {
+        if (!d.cymbal)
+            continue;
+        double x = d.position.x + 0.01 * d.scale, z = d.position.z, g = ground_under(x, z, 0.45);
+        r.prism(10, x, z, 0.05, g, d.position.y - 0.02, 18);
+        r.prism(10, x, z, 0.45, g - 0.25, g + 0.08, 18);
     }
 }
 
@@ -355,10 +369,11 @@ finished_mesh make_scenery_main()
     colonnade(r, {-67.9, 0, 29}, {-67.9, 0, 68}, 7, (-67.9 - low_corner.x) / 1.3, 9, 18, rnd);
     // Far off: two colossal columns east of the fortress, one to the north-west.
     colossus(r, high_corner.x - 3.2, -36, 18);
-    colossus(r, high_corner.x - 3.2, 31, 18);
+    colossus(r, high_corner.x - 3.2, 52, 18);
     colossus(r, -56, 66, 0);
     // The designed places.
-    great_gate(r, -22.9, -15, 40.5);
+    great_gate(r, -19.6, -8.4, 25);
+    cymbal_stands(r);
     r.designed = true;
     courtyard(r);
     stone_circle(r, rnd);
