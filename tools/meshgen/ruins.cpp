@@ -214,7 +214,7 @@ void slab(ruins &r, double x, double z, double half_x, double half_z, double hei
 // that glides among them.
 void great_gate(ruins &r, double x, double z, double yaw)
 {
-    const double half = 8.5, top = 38;
+    const double half = 9.5, top = 42;
     double a = radians(yaw);
     dvec along = {std::cos(a), 0, -std::sin(a)};
     for (int side : {-1, 1}) {
