@@ -112,11 +112,11 @@ finished_mesh make_scenery_tall()
     transform_part(m, window, [](dvec p) { return turn_x(p, {91.6, 0, 20.6}, 90) + dvec{0, 16.5, 0}; });
     for (int i = 0; i < 4; i++)
         add_box(m, {87.2 + i * 2.9, 24.8, 19.3}, {0.7, 0.8, 0.8});
-    // The courtyard: the fountain's rims, a ring on the ground round it, and
-    // the cloister.
+    // The courtyard: the fountain's rims and the kerb at the foot of its
+    // basin, and the cloister.
     add_torus(m, {fountain_centre.x, fountain_bowl_top, fountain_centre.z}, fountain_bowl_radius, 0.2);
     add_torus(m, {fountain_centre.x, fountain_basin_top, fountain_centre.z}, fountain_basin_radius, 0.3);
-    add_torus(m, {fountain_centre.x, 6.95, fountain_centre.z}, 5.2, 0.4);
+    add_torus(m, {fountain_centre.x, 6.95, fountain_centre.z}, fountain_basin_radius + 0.5, 0.4);
     int pillars = 0;
     for (double x : {85.4, 97.8})
         for (int i = 0; i < 14; i++)
