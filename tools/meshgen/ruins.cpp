@@ -1,13 +1,14 @@
 // The ruins (the largest scenery mesh): colonnades along three sides of the
 // scene, three colossal columns far off, a few gates, tall pedestals under
-// the figures that stand high, and broken columns, fallen drums and blocks
-// scattered over the land wherever they keep clear of the camera and the
-// show. Where a shot needs a subject there are designed places: a great
-// gate on the plain, a paved way among the figures, the fortress courtyard,
-// the steps up to its gate and a stone circle behind it. Every part is a
-// ten-sided prism (the columns' plinths, shafts and capitals, round stones,
-// posts, steps), an eleven-sided prism (pedestals, colossal shafts, round
-// platforms) or a bevelled box (square plinths, lintels, blocks, slabs).
+// the figures that stand high, stands under the cymbals, and broken columns,
+// fallen drums and blocks scattered over the land wherever they keep clear of
+// the camera and the show. Where a shot needs a subject there are designed
+// places: a great gate on the plain, a paved way among the figures, the
+// fortress courtyard and its fountain, the steps up to its gate and a stone
+// circle behind it. Every part is a ten-sided prism (the columns' plinths,
+// shafts and capitals, round stones, posts, poles), an eleven-sided prism
+// (pedestals, colossal shafts, round platforms) or a bevelled box (square
+// plinths, lintels, blocks, slabs, steps).
 //
 // Modelled in world units; written at 20 units per world unit.
 //
