@@ -1,9 +1,10 @@
 // The tall scenery: a fortress on its hill east of the piano. Four hollow
-// round towers of three storeys with a ring on top, arcaded walls on the west
-// and east, a gate and a high bridge on the south (the camera flies in under
-// it), a plain north wall with a round window, a cloister of pillars inside,
-// three rings laid out in the courtyard, and merlons along the walls. Towers,
-// rings and arcades are ring- and frame-shaped: 38 holes in all.
+// round towers of three storeys with a ring on top (the north ones lower),
+// arcaded walls on the west and east, a gate and a high bridge on the south
+// (the camera flies in under it), a plain north wall with a round window, a
+// cloister of pillars inside, the rims and kerb of the courtyard's fountain,
+// and merlons along the walls. Towers, rings and arcades are ring- and
+// frame-shaped: 38 holes in all.
 //
 // Modelled in world units; written at 20 units per world unit.
 //
