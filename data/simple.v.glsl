@@ -13,6 +13,10 @@
 // no nearer than 250 units to any of the camera's places, melts into the sky.
 // It changes slowly enough across any triangle to be worked out per vertex.
 //
+// The stone of the courtyard fountain (the ruins' colour, within the basin's
+// reach of its middle; only the scenery is modelled at that place) takes the
+// water's colour: the ruins and the fortress are one colour each.
+//
 // Inputs: GL's built-in vertex position, normal, colour and matrices only.
 
 #version 110
@@ -28,6 +32,9 @@ const float HAZE_RATE = 0.0016;   // per unit beyond the start
 const float HAZE_MAX = 0.6;
 const float FADE_START = 150.0;   // from here on to the sky colour itself
 const float FADE_END = 240.0;
+const vec2 FOUNTAIN = vec2(1832.0, -60.0);  // model units, x and z
+const float FOUNTAIN_REACH = 54.0;          // model units, just past the basin
+const vec3 WATER = vec3(0.36, 0.72, 0.84);
 
 void main()
 {
@@ -36,6 +43,9 @@ void main()
     vec3 normal = dot(gl_Normal, gl_Normal) > 0.0 ? gl_Normal : vec3(gl_Vertex.x, up, gl_Vertex.z);
     eye_normal = gl_NormalMatrix * normal;
     vertex_colour = gl_Color;
+    vec2 from_fountain = gl_Vertex.xz - FOUNTAIN;
+    if (dot(from_fountain, from_fountain) < FOUNTAIN_REACH * FOUNTAIN_REACH && gl_Color.b > 0.5)
+        vertex_colour.rgb = WATER;
     float distance = length(eye_position);
     float slow = min(max(distance - HAZE_START, 0.0) * HAZE_RATE, HAZE_MAX);
     float fade = clamp((distance - FADE_START) * (1.0 / (FADE_END - FADE_START)), 0.0, 1.0);

@@ -1,5 +1,5 @@
 // Triangle meshes: drawing with client arrays and smooth normals. The 20
-// compiled-in records live in the generated src/mesh_data_*.cpp files.
+// compiled-in records live in the generated src/mesh_data/*.cpp files.
 //
 // Owns: the normal arrays it allocates (held until the process ends).
 // Depends on: vec3, OpenGL.

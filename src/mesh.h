@@ -2,7 +2,7 @@
 // the 20 compiled-in meshes.
 //
 // The meshes' positions and triangle lists are constant data, complete when
-// the program is loaded (src/mesh_data_*.cpp, written by tools/meshgen); only
+// the program is loaded (src/mesh_data/*.cpp, written by tools/meshgen); only
 // `normals` ever changes, once, from null to its array.
 //
 // Owns: the mesh records and their generated normals.

@@ -1,9 +1,10 @@
 // The tall scenery: a fortress on its hill east of the piano. Four hollow
-// round towers of three storeys with a ring on top, arcaded walls on the west
-// and east, a gate and a high bridge on the south (the camera flies in under
-// it), a plain north wall with a round window, a cloister of pillars inside,
-// three rings laid out in the courtyard, and merlons along the walls. Towers,
-// rings and arcades are ring- and frame-shaped: 38 holes in all.
+// round towers of three storeys with a ring on top (the north ones lower),
+// arcaded walls on the west and east, a gate and a high bridge on the south
+// (the camera flies in under it), a plain north wall with a round window, a
+// cloister of pillars inside, the rims and kerb of the courtyard's fountain,
+// and merlons along the walls. Towers, rings and arcades are ring- and
+// frame-shaped: 38 holes in all.
 //
 // Modelled in world units; written at 20 units per world unit.
 //
@@ -19,6 +20,7 @@ namespace {
 
 const double base = fortress_low.y, top = fortress_high.y;
 const double tower_radius = 3.2, tower_wall = 1.0;
+const double north_crown = 7.0;
 const dvec first = {82.828, 14.83665, -24.32095};
 
 // The first vertex lies on the inner top edge of the south-west tower's first
@@ -47,11 +49,12 @@ void add_torus(model &m, dvec centre, double major, double minor, int segments =
 }
 
 // Built top first: the shots look down on the towers, so the storeys below,
-// drawn later, fail the depth test where the upper ones hide them.
-void add_tower(model &m, dvec centre)
+// drawn later, fail the depth test where the upper ones hide them. The top
+// storey ends `crown` below the fortress's top (0 for a full storey).
+void add_tower(model &m, dvec centre, double crown = 0)
 {
-    add_torus(m, {centre.x, top - 0.6, centre.z}, 2.6, 0.6);
-    add_tube(m, centre, 24.4, 33.0);
+    add_torus(m, {centre.x, top - crown - 0.6, centre.z}, 2.6, 0.6);
+    add_tube(m, centre, 24.4, 33.0 - crown);
     add_tube(m, centre, 15.2, 24.0);
     add_tube(m, centre, base, first.y);
 }
@@ -91,8 +94,10 @@ finished_mesh make_scenery_tall()
     const double south = fortress_low.z + tower_radius, north = fortress_high.z - tower_radius;
     add_tower(m, south_west_tower());
     add_tower(m, {east, 0, south});
-    add_tower(m, {west, 0, north});
-    add_tower(m, {east, 0, north});
+    // The north towers end in a low crown: the last shots look straight down
+    // past them, and at full height they would fill the frame.
+    add_tower(m, {west, 0, north}, north_crown);
+    add_tower(m, {east, 0, north}, north_crown);
     add_side_wall(m, 82.2, -21, 16);
     add_side_wall(m, 100.05, -22, 16);
     // South: a low wall with the gate, and a bridge with windows high above it.
@@ -108,9 +113,11 @@ finished_mesh make_scenery_tall()
     transform_part(m, window, [](dvec p) { return turn_x(p, {91.6, 0, 20.6}, 90) + dvec{0, 16.5, 0}; });
     for (int i = 0; i < 4; i++)
         add_box(m, {87.2 + i * 2.9, 24.8, 19.3}, {0.7, 0.8, 0.8});
-    // The courtyard: three rings on the ground and the cloister round it.
-    for (double r : {1.6, 3.4, 5.2})
-        add_torus(m, {91.6, 6.95, -3.0}, r, 0.4);
+    // The courtyard: the fountain's rims and the kerb at the foot of its
+    // basin, and the cloister.
+    add_torus(m, {fountain_centre.x, fountain_bowl_top, fountain_centre.z}, fountain_bowl_radius, 0.2);
+    add_torus(m, {fountain_centre.x, fountain_basin_top, fountain_centre.z}, fountain_basin_radius, 0.3);
+    add_torus(m, {fountain_centre.x, 6.95, fountain_centre.z}, fountain_basin_radius + 0.5, 0.4);
     int pillars = 0;
     for (double x : {85.4, 97.8})
         for (int i = 0; i < 14; i++)

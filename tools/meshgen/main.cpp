@@ -1,6 +1,6 @@
 // meshgen: builds the 20 compiled-in meshes and writes them as C++ sources.
 //
-//   meshgen write DIR   writes the generated files into DIR (the src/ folder)
+//   meshgen write DIR   writes the generated files into DIR (src/mesh_data)
 //   meshgen check DIR   exits 1 unless the files in DIR are byte for byte
 //                       what `write` would write
 //
@@ -18,17 +18,17 @@ std::vector<generated_file> generate_all()
 {
     std::vector<finished_mesh> keys = make_keys();
     return {
-        {"mesh_data_rules.cpp",
+        {"rules.cpp",
          mesh_source({keys[3], make_cymbal(), make_note_ball(), keys[1], keys[0], keys[2], keys[4]},
                      "the note ball, the cymbal and the piano keys, by their rules")},
-        {"mesh_data_figures.cpp",
+        {"figures.cpp",
          mesh_source({make_figure_pulse_left(), make_drum(), make_figure_trim(), make_jumper_pink(),
                       make_jumper_white(), make_figure_pulse_centre(), make_figure_shell(),
                       make_figure_pulse_right()},
                      "the drum, the figures and the jumpers")},
-        {"mesh_data_unused.cpp", mesh_source({make_unused()}, "the mesh that is never drawn")},
-        {"mesh_data_scenery_main.cpp", mesh_source({make_scenery_main()}, "the ruins of the scenery")},
-        {"mesh_data_scenery.cpp",
+        {"unused.cpp", mesh_source({make_unused()}, "the mesh that is never drawn")},
+        {"scenery_main.cpp", mesh_source({make_scenery_main()}, "the ruins of the scenery")},
+        {"scenery.cpp",
          mesh_source({make_scenery_tall(), make_scenery_high(), make_scenery_ground()},
                      "the fortress, the sky islands and the ground of the scenery")},
     };

@@ -1,13 +1,14 @@
 // The ruins (the largest scenery mesh): colonnades along three sides of the
 // scene, three colossal columns far off, a few gates, tall pedestals under
-// the figures that stand high, and broken columns, fallen drums and blocks
-// scattered over the land wherever they keep clear of the camera and the
-// show. Where a shot needs a subject there are designed places: a great
-// gate on the plain, a paved way among the figures, the fortress courtyard,
-// the steps up to its gate and a stone circle behind it. Every part is a
-// ten-sided prism (the columns' plinths, shafts and capitals, round stones,
-// posts, steps), an eleven-sided prism (pedestals, colossal shafts, round
-// platforms) or a bevelled box (square plinths, lintels, blocks, slabs).
+// the figures that stand high, stands under the cymbals, and broken columns,
+// fallen drums and blocks scattered over the land wherever they keep clear of
+// the camera and the show. Where a shot needs a subject there are designed
+// places: a great gate on the plain, a paved way among the figures, the
+// fortress courtyard and its fountain, the steps up to its gate and a stone
+// circle behind it. Every part is a ten-sided prism (the columns' plinths,
+// shafts and capitals, round stones, posts, poles), an eleven-sided prism
+// (pedestals, colossal shafts, round platforms) or a bevelled box (square
+// plinths, lintels, blocks, slabs, steps).
 //
 // Modelled in world units; written at 20 units per world unit.
 //
@@ -29,6 +30,9 @@ const double lowest = -0.436301, highest = 48.7752;
 const dvec low_corner = {-69.1715, lowest, -44.1393}, high_corner = {111.04, highest, 75.1625};
 
 // A small deterministic random source (the same numbers on every machine).
+// Draws go into locals before they are combined or passed on: the order in
+// which a call's arguments or an operator's operands are evaluated differs
+// between compilers, and with it the data.
 struct random_source {
     uint64_t state;
     double next()
@@ -211,7 +215,7 @@ void slab(ruins &r, double x, double z, double half_x, double half_z, double hei
 // that glides among them.
 void great_gate(ruins &r, double x, double z, double yaw)
 {
-    const double half = 8.5, top = 38;
+    const double half = 9.5, top = 42;
     double a = radians(yaw);
     dvec along = {std::cos(a), 0, -std::sin(a)};
     for (int side : {-1, 1}) {
@@ -226,19 +230,20 @@ void great_gate(ruins &r, double x, double z, double yaw)
 
 // The fortress courtyard, which the last shots look down into: a paved walk
 // on its axis from the gate to the north wall, lined with low posts, a
-// fountain with a spire in the middle of the rings, and round beds in its
-// four quarters.
+// fountain in the middle (a wide basin and a bowl on a jet of water), and
+// round beds in its four quarters.
 void courtyard(ruins &r)
 {
-    const double cx = 91.6, cz = -3.0;  // the middle of the rings
-    double g = ground_under(cx, cz, 1.1);
-    require_clear({cx - 1.1, g - 0.25, cz - 1.1}, {cx + 1.1, g + 4.2, cz + 1.1}, "fountain");
-    r.prism(10, cx, cz, 0.8, g + 3.9, g + 4.2, 18);
-    r.prism(10, cx, cz, 0.3, g + 0.55, g + 3.9, 18);
-    r.prism(10, cx, cz, 1.1, g - 0.25, g + 0.55, 18);
+    const double cx = fountain_centre.x, cz = fountain_centre.z;
+    const double basin = fountain_basin_radius, bowl = fountain_bowl_radius;
+    double g = ground_under(cx, cz, basin);
+    require_clear({cx - basin, g - 0.25, cz - basin}, {cx + basin, fountain_bowl_top, cz + basin}, "fountain");
+    r.prism(10, cx, cz, bowl, fountain_bowl_top - 0.3, fountain_bowl_top, 18);
+    r.prism(10, cx, cz, 0.3, fountain_basin_top, fountain_bowl_top - 0.3, 18);
+    r.prism(10, cx, cz, basin, g - 0.25, fountain_basin_top, 18);
     for (int side : {-1, 1}) {
-        for (int i = 0; i < 6; i++)
-            slab(r, cx, cz + side * (6.7 + 2.2 * i), 1.25, 0.9, 0.14);
+        for (int i = 0; i < 4; i++)
+            slab(r, cx, cz + side * (7.0 + 3.3 * i), 1.25, 1.35, 0.14);
         for (int i = 0; i < 3; i++)
             for (int across : {-1, 1})
                 round_stone(r, cx + across * 2.75, cz + side * (7.8 + 3.2 * i), 0.4, 1.6);
@@ -249,8 +254,9 @@ void courtyard(ruins &r)
 
 // The approach to the gate, which the camera looks straight down on as the
 // theme returns: a round terrace at the foot of the hill with a column in
-// its middle, and a flight of steps climbing from it to the gate between two
-// rows of columns.
+// its middle, and a flight of block steps climbing from it to the gate
+// between two rows of low posts (tall ones would fan out like ribs seen from
+// straight above).
 void approach(ruins &r, random_source &rnd)
 {
     const double cx = 91.6;
@@ -258,26 +264,38 @@ void approach(ruins &r, random_source &rnd)
     column(r, cx, -40.4, 0.55, 2.6, false, rnd, 18);
     for (int i = 0; i < 4; i++)
         for (int side : {-1, 1})
-            column(r, cx + side * 3.5, -36.2 + 3.0 * i, 0.6, 5.0 + 0.5 * i, false, rnd, 18);
-    for (int i = 0; i < 10; i++) {
-        double z = -36.4 + 0.95 * i, g = ground_under(cx, z, 2.3);
-        require_clear({cx - 2.3, g - 0.3, z - 0.4}, {cx + 2.3, g + 0.6, z + 0.4}, "step", true);
-        r.fallen_drum(cx, z, 0.36, 4.4, 0, g);
-    }
+            column(r, cx + side * 3.3, -35.9 + 2.7 * i, 0.5, 0.9, false, rnd, 18);
+    for (int i = 0; i < 7; i++)
+        slab(r, cx, -36.05 + 1.3 * i, 2.3, 0.65, 0.3);
 }
 
 // A stone circle on the slope north of the fortress, which fills the
 // foreground of the last shot as it looks down past the north towers: a
-// ring of posts round a column, stones paving the ring's inside.
+// ring of close-set posts round a low dais with a column on it, so that from
+// above it reads as one round place rather than a field of stones.
 void stone_circle(ruins &r, random_source &rnd)
 {
-    const double cx = 88.0, cz = 30.5, radius = 9.5;
-    column(r, cx, cz, 0.7, 5.0, false, rnd, 18);
-    for (int i = 0; i < 16; i++) {
-        double a = 2 * M_PI * i / 16;
-        round_stone(r, cx + radius * std::sin(a), cz + radius * std::cos(a), 0.55, 2.4);
-        if (i % 2 == 0)
-            round_stone(r, cx + 5.2 * std::sin(a + 0.2), cz + 5.2 * std::cos(a + 0.2), 1.0, 0.15);
+    const double cx = 88.0, cz = 30.5, radius = 8.4;
+    const int posts = 24;
+    column(r, cx, cz, 0.7, 3.0, false, rnd, 18);
+    round_stone(r, cx, cz, 3.0, 0.5);
+    for (int i = 0; i < posts; i++) {
+        double a = 2 * M_PI * i / posts;
+        round_stone(r, cx + radius * std::sin(a), cz + radius * std::cos(a), 0.8, 2.2);
+    }
+}
+
+// Stands under the drum kit's two cymbals, which would float otherwise: a
+// thin pole from a round foot to just under the cymbal's flat underside (the
+// cymbal swells about that point, so the pole never shows through it).
+void cymbal_stands(ruins &r)
+{
+    for (const drum_place &d : drum_places) {
+        if (!d.cymbal)
+            continue;
+        double x = d.position.x + 0.01 * d.scale, z = d.position.z, g = ground_under(x, z, 0.45);
+        r.prism(10, x, z, 0.05, g, d.position.y - 0.02, 18);
+        r.prism(10, x, z, 0.45, g - 0.25, g + 0.08, 18);
     }
 }
 
@@ -310,7 +328,8 @@ void paved_way(ruins &r, random_source &rnd, dvec from, dvec to)
     for (double t : {0.12, 0.45, 0.8})
         for (int s : {-1, 1}) {
             dvec p = lerp(from, to, t + 0.09 * (s + 1)) + side * (s * 3.0);
-            column(r, p.x, p.z, 0.7, rnd.between(1.0, 3.2), true, rnd, rnd.between(0, 36));
+            double phase = rnd.between(0, 36), height = rnd.between(1.0, 3.2);
+            column(r, p.x, p.z, 0.7, height, true, rnd, phase);
         }
 }
 
@@ -351,10 +370,11 @@ finished_mesh make_scenery_main()
     colonnade(r, {-67.9, 0, 29}, {-67.9, 0, 68}, 7, (-67.9 - low_corner.x) / 1.3, 9, 18, rnd);
     // Far off: two colossal columns east of the fortress, one to the north-west.
     colossus(r, high_corner.x - 3.2, -36, 18);
-    colossus(r, high_corner.x - 3.2, 31, 18);
+    colossus(r, high_corner.x - 3.2, 52, 18);
     colossus(r, -56, 66, 0);
     // The designed places.
-    great_gate(r, -22.9, -15, 40.5);
+    great_gate(r, -19.6, -8.4, 25);
+    cymbal_stands(r);
     r.designed = true;
     courtyard(r);
     stone_circle(r, rnd);
@@ -416,9 +436,11 @@ finished_mesh make_scenery_main()
                 built = true;
             }
         } else if (left >= 3 && kind > 0.85) {
-            built = column(r, x, z, rnd.between(0.7, 1.0), rnd.between(6, 10), false, rnd, rnd.between(0, 36));
+            double phase = rnd.between(0, 36), height = rnd.between(6, 10), radius = rnd.between(0.7, 1.0);
+            built = column(r, x, z, radius, height, false, rnd, phase);
         } else if (left >= 2) {
-            built = column(r, x, z, rnd.between(0.6, 1.0), rnd.between(0.8, 4.5), true, rnd, rnd.between(0, 36));
+            double phase = rnd.between(0, 36), height = rnd.between(0.8, 4.5), radius = rnd.between(0.6, 1.0);
+            built = column(r, x, z, radius, height, true, rnd, phase);
         }
         if (built)
             taken.push_back({x, 0, z});
@@ -442,7 +464,8 @@ finished_mesh make_scenery_main()
                     if (column(r, p.x, p.z, 0.8, rnd.between(0.6, 4), true, rnd, s.yaw))
                         taken.push_back(p);
                 } else {
-                    rubble(p.x + rnd.between(-2.5, 2.5), p.z + rnd.between(-2.5, 2.5), rnd.between(0, 0.45));
+                    double kind = rnd.between(0, 0.45), dz = rnd.between(-2.5, 2.5), dx = rnd.between(-2.5, 2.5);
+                    rubble(p.x + dx, p.z + dz, kind);
                 }
             }
     }
@@ -455,7 +478,7 @@ finished_mesh make_scenery_main()
         }
         // Near a site, thinning out away from it.
         const site &s = sites[size_t(rnd.next() * std::size(sites))];
-        double a = rnd.between(0, 2 * M_PI), d = 4 + 14 * rnd.next() * rnd.next();
+        double a = rnd.between(0, 2 * M_PI), u = rnd.next(), v = rnd.next(), d = 4 + 14 * u * v;
         rubble(s.x + d * std::cos(a), s.z + d * std::sin(a), rnd.next());
     }
     if (r.prisms11 != 10) {

@@ -187,6 +187,9 @@ const double ground_low_x = -376.451, ground_high_x = 420.287;
 const double ground_low_z = -306.283, ground_high_z = 317.1425;
 const double ground_bottom = -5.656, ground_top = 6.8462;
 const dvec fortress_low = {80.375, 5.97715, -27.02915}, fortress_high = {102.877, 34.196, 21.166};
+const dvec fountain_centre = {91.6, 0, -3.0};
+const double fountain_basin_radius = 2.6, fountain_basin_top = 7.3, fountain_bowl_radius = 1.2,
+             fountain_bowl_top = 8.9;
 
 namespace {
 

@@ -68,6 +68,13 @@ double terrain_height(double x, double z);
 extern const double ground_low_x, ground_high_x, ground_low_z, ground_high_z, ground_bottom, ground_top;
 // Where the fortress stands, on its hill.
 extern const dvec fortress_low, fortress_high;
+// The fountain in the fortress courtyard: its middle (y unused), the radius
+// and water level of its basin and of the bowl above it, world units. The
+// ruins hold its stone and water, the fortress the rims round them; the
+// scene's vertex stage gives the stone inside the basin's radius the water's
+// colour.
+extern const dvec fountain_centre;
+extern const double fountain_basin_radius, fountain_basin_top, fountain_bowl_radius, fountain_bowl_top;
 
 // Stops the tool unless every part of m (world units) is clear of the scene.
 void require_clear_of_scene(const model &m, const char *what);
