@@ -63,7 +63,7 @@ TEST(ToolWrites, AFailedWriteEndsTheToolNamingTheFileAndLeavesTheOldFile)
         {"pictures", "pictures", {"@"}, "debug_font.png"},
         {"music", "music", {score, "@/music.wv", fluid_font}, "music.wv"},
         {"score_tables", "score", {"tools/score/score.txt", "@/note_tables.cpp"}, "note_tables.cpp"},
-        {"meshgen", "meshgen", {"write", "@"}, "mesh_data_rules.cpp"},
+        {"meshgen", "meshgen", {"write", "@"}, "rules.cpp"},
     };
     for (const tool_case &c : cases) {
         std::string binary = std::string(TESMIRA_BINARY_DIR "/tools/") + c.folder + "/" + c.tool;
