@@ -31,19 +31,16 @@ namespace {
 const int rate = 48000;
 const int ms = rate / 1000;
 
-double bar_seconds(int bar) { return (bar - 1) * 4 * 60.0 / 127.0; }
+double bar_seconds(int bar) { return score_seconds(score_bar_start(bar)); }
 
-// The piece's form, bar by bar.
-struct form_part {
-    const char *name;
-    int first, last;
-};
-const form_part form[] = {
-    {"intro", 1, 14}, {"hook", 15, 22},  {"theme", 23, 29}, {"climb and cascade", 30, 34},
-    {"tom break", 35, 38}, {"return", 39, 44}, {"push and stab", 45, 46},
-};
-// The last stab, bar 46 beat 2.5, from which the music rings out.
-const double ring_out = (45 * 4 + 1.5) * 60.0 / 127.0;
+// The last attack of the score, from which the music rings out.
+double ring_out_of(const score &s)
+{
+    int64_t last = 0;
+    for (const score_note &n : s.notes)
+        last = std::max(last, n.start);
+    return score_seconds(last);
+}
 
 double db(double power) { return 10.0 * std::log10(std::max(power, 1e-30)); }
 
@@ -55,15 +52,15 @@ std::vector<double> mono_of(const std::vector<int16_t> &x)
     return m;
 }
 
-void measure_loudness(const std::vector<int16_t> &x, music_figures &f)
+void measure_loudness(const std::vector<int16_t> &x, const score &sc, music_figures &f)
 {
     loudness_figures l = loudness_measure(x, true);
     f.integrated = l.integrated;
     f.true_peak_db = l.true_peak_db;
     auto time_of = [](size_t k) { return (double)((k + 1) * loudness_step) / rate; };
-    for (const form_part &p : form) {
-        report_section s{p.name, p.first, p.last, 0, 1e9, -1e9};
-        double t0 = bar_seconds(p.first) + 3.0, t1 = bar_seconds(p.last + 1);
+    for (const score_section &p : sc.sections) {
+        report_section s{p.name, p.first_bar, p.last_bar, 0, 1e9, -1e9};
+        double t0 = bar_seconds(p.first_bar) + 3.0, t1 = bar_seconds(p.last_bar + 1);
         double power = 0;
         int n = 0;
         for (size_t k = 0; k < l.short_term.size(); k++)
@@ -78,7 +75,8 @@ void measure_loudness(const std::vector<int16_t> &x, music_figures &f)
     }
     double run = 0;
     f.quiet_seconds = 0;
-    for (size_t k = 0; k < l.short_term.size() && time_of(k) <= ring_out; k++) {
+    f.ring_out = ring_out_of(sc);
+    for (size_t k = 0; k < l.short_term.size() && time_of(k) <= f.ring_out; k++) {
         run = l.short_term[k] < -24.0 ? run + (double)loudness_step / rate : 0;
         f.quiet_seconds = std::max(f.quiet_seconds, run);
     }
@@ -158,14 +156,19 @@ double band_rise_db(const std::vector<double> &mono, int64_t e, int note)
 
 void measure_piano(const std::vector<double> &mono, const score &s, music_figures &f)
 {
-    f.piano_notes = f.piano_heard = 0;
+    f.piano_notes = f.piano_heard = f.piano_outside = 0;
     std::vector<table_row> rows = table_rows(s, "piano");
     for (size_t i = 0; i < rows.size(); i++) {
         const note_event &e = rows[i].event;
         if (note_event_is_end(e) || e.velocity < 40)
             continue;
+        int64_t at = std::lround((double)e.time * rate);
+        if (at < 0 || at + 25 * ms > (int64_t)mono.size()) {
+            f.piano_outside++;
+            continue;
+        }
         f.piano_notes++;
-        double rise = band_rise_db(mono, std::lround((double)e.time * rate), e.note);
+        double rise = band_rise_db(mono, at, e.note);
         if (rise >= 3.0)
             f.piano_heard++;
         else
@@ -206,8 +209,10 @@ void measure_onsets(const std::vector<double> &mono, const score &s, music_figur
                 continue;
             o.rows++;
             int64_t e = std::lround((double)row.event.time * rate);
-            if (e < 25 * ms || e + 6 * ms >= (int64_t)t.size())
+            if (e < 25 * ms || e + 6 * ms >= (int64_t)t.size()) {
+                o.outside++;
                 continue;
+            }
             double background = 0, attack = 0;
             for (int64_t i = e - 25 * ms; i < e - 2 * ms; i++)
                 background = std::max(background, t[i]);
@@ -244,7 +249,7 @@ music_figures music_measure(const std::vector<int16_t> &interleaved, const score
 {
     music_figures f{};
     f.seconds = (double)(interleaved.size() / 2) / rate;
-    measure_loudness(interleaved, f);
+    measure_loudness(interleaved, s, f);
     measure_level(interleaved, f);
     std::vector<double> mono = mono_of(interleaved);
     measure_piano(mono, s, f);
@@ -258,6 +263,8 @@ void music_print(const music_figures &f, FILE *out)
     fprintf(out, "integrated loudness    %.1f LUFS   (target -16 +-1: %s)\n", f.integrated,
             verdict(std::fabs(f.integrated + 16.0) <= 1.0));
     fprintf(out, "short-term loudness by section (3 s, LUFS: power mean, lowest, highest):\n");
+    if (f.sections.empty())
+        fprintf(out, "  the score names no sections\n");
     const report_section *hook = nullptr, *theme = nullptr;
     for (const report_section &s : f.sections) {
         fprintf(out, "  %-18s bars %2d-%2d  %6.1f  %6.1f  %6.1f\n", s.name.c_str(), s.first_bar, s.last_bar,
@@ -270,7 +277,7 @@ void music_print(const music_figures &f, FILE *out)
     if (hook && theme)
         fprintf(out, "theme against hook     %+.1f LU   (within 3 LU: %s)\n", theme->mean - hook->mean,
                 verdict(std::fabs(theme->mean - hook->mean) <= 3.0));
-    double four_bars = 4 * 4 * 60.0 / 127.0;
+    double four_bars = bar_seconds(5);
     fprintf(out, "longest stretch below -24 LUFS short-term before the ring-out  %.1f s   (under 4 bars, %.2f s: %s)\n",
             f.quiet_seconds, four_bars, verdict(f.quiet_seconds < four_bars));
     fprintf(out, "sample peak            %.2f dBFS\n", f.sample_peak_db);
@@ -292,6 +299,8 @@ void music_print(const music_figures &f, FILE *out)
     double heard = f.piano_notes ? (double)f.piano_heard / f.piano_notes : 0;
     fprintf(out, "piano notes heard      %d of %d with velocity 40 or more, %.1f %%   (at least 90 %%: %s)\n",
             f.piano_heard, f.piano_notes, 100.0 * heard, verdict(heard >= 0.9));
+    if (f.piano_outside)
+        fprintf(out, "    %d not measured: outside the music\n", f.piano_outside);
     if (!f.piano_unheard.empty())
         fprintf(out, "    not heard (rise of the pitch band within 25 ms):\n");
     print_rows(f.piano_unheard, "dB", out);
@@ -300,6 +309,8 @@ void music_print(const music_figures &f, FILE *out)
         fprintf(out, "  %-8s %3d rows, %3d measured, %3d within 1 ms, worst %.2f ms, mean %+.2f ms   (%s)\n",
                 o.table.c_str(), o.rows, o.measured, o.within_1ms, o.worst_ms, o.mean_ms,
                 verdict(o.within_1ms == o.measured));
+        if (o.outside)
+            fprintf(out, "      %d not measured: outside the music\n", o.outside);
         print_rows(o.late, "ms", out);
     }
 }

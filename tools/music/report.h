@@ -31,6 +31,7 @@ struct report_row {
 struct report_onsets {
     std::string table;
     int rows = 0, measured = 0, within_1ms = 0;
+    int outside = 0;  // rows too near the music's ends (or past them) to measure
     double worst_ms = 0, mean_ms = 0;
     std::vector<report_row> late;  // measured more than 1 ms off
 };
@@ -38,7 +39,8 @@ struct report_onsets {
 struct music_figures {
     double seconds;
     double integrated;                 // LUFS
-    std::vector<report_section> sections;
+    std::vector<report_section> sections;  // as the score names them
+    double ring_out;                   // seconds: the score's last attack
     double quiet_seconds;              // longest short-term stretch below -24 LUFS before the ring-out
     double sample_peak_db, true_peak_db;
     int clipped;                       // samples at full scale
@@ -48,6 +50,7 @@ struct music_figures {
     double dc;                         // the larger channel's mean, full scale 1
     double sub_20hz_share;             // of the energy
     int piano_notes, piano_heard;      // rows of velocity 40 or more; of them, heard
+    int piano_outside;                 // such rows outside the music, not measured
     std::vector<report_row> piano_unheard;
     std::vector<int> mono_seconds;     // the seconds over 3 dB
     std::vector<report_onsets> onsets;

@@ -4,6 +4,7 @@
 #include "loudness.h"
 #include "master.h"
 #include "report.h"
+#include "tables.h"
 #include "tools/score_fixture.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,15 @@ std::vector<int16_t> interleave(const music_audio &a)
         out[2 * i + 1] = (int16_t)std::lrint(a.right[i] * 32767.0);
     }
     return out;
+}
+
+// The show's score and its music (data/music.wv, which the build renders).
+bool load_show(score &s, std::vector<int16_t> &samples)
+{
+    std::string error;
+    bool ok = score_load("tools/score/score.txt", s, error) && music_read("data/music.wv", samples, error);
+    EXPECT_TRUE(ok) << error;
+    return ok;
 }
 
 }  // namespace
@@ -115,9 +125,7 @@ TEST(MusicReport, TheShowsMusicMeetsItsFigures)
 {
     score s;
     std::vector<int16_t> samples;
-    std::string error;
-    ASSERT_TRUE(score_load("tools/score/score.txt", s, error)) << error;
-    ASSERT_TRUE(music_read("data/music.wv", samples, error)) << error;
+    ASSERT_TRUE(load_show(s, samples));
     music_figures f = music_measure(samples, s);
     EXPECT_NEAR(f.integrated, -16.0, 1.0);
     EXPECT_LE(f.true_peak_db, -1.0);
@@ -141,4 +149,26 @@ TEST(MusicReport, TheShowsMusicMeetsItsFigures)
         EXPECT_GE(o.measured, 20);
         EXPECT_LE(o.worst_ms, 1.0);
     }
+}
+
+// A 10 s cut of the show's music against the whole score: the rows past its
+// end count as unmeasured instead of reading outside the audio, and the
+// sections come from the score.
+TEST(MusicReport, RowsPastTheEndOfAShortCutAreUnmeasured)
+{
+    score s;
+    std::vector<int16_t> samples;
+    ASSERT_TRUE(load_show(s, samples));
+    samples.resize(2 * 10 * 48000);
+    music_figures f = music_measure(samples, s);
+    EXPECT_GT(f.piano_outside, 300);  // the piano enters at bar 22
+    EXPECT_EQ(f.piano_notes, 0);
+    for (const report_onsets &o : f.onsets) {
+        int past = 0;
+        for (const table_row &r : table_rows(s, o.table))
+            past += !note_event_is_end(r.event) && r.event.time > 9.9f;
+        EXPECT_EQ(o.outside, past) << o.table;
+    }
+    ASSERT_EQ(f.sections.size(), s.sections.size());
+    EXPECT_EQ(f.sections[0].name, s.sections[0].name);
 }
