@@ -325,12 +325,16 @@ struct attack_meter {
     }
 };
 
-// Hands each note to the synthesiser whose block start lies nearest its
-// first frame; its note-off goes to the same one.
-void schedule(const score &s, int64_t frames, attack_meter &attacks,
+// Hands each note (of one part, or of all for -1) to the synthesiser whose
+// block start lies nearest its first frame, its attack's frames before its
+// time; its note-off goes to the same one.
+void schedule(const score &s, int64_t frames, attack_meter &attacks, int only_part,
               std::vector<synth_event> events[phases])
 {
-    for (const score_note &n : s.notes) {
+    for (size_t i = 0; i < s.notes.size(); i++) {
+        const score_note &n = s.notes[i];
+        if (only_part >= 0 && n.part != only_part)
+            continue;
         int channel = s.parts[n.part].channel;
         int velocity = synth_velocity(s.parts[n.part], n.velocity);
         int64_t on = score_sample(n.start, music_rate);
@@ -409,54 +413,96 @@ void render_phase(fluid_synth_t *synth, const score &s, const std::vector<synth_
     render_to(length);
 }
 
+// One rendering's synthesisers and what it knows of the score's notes.
+struct renderer {
+    const score &s;
+    fluid_settings_t *dry = nullptr, *wet = nullptr;
+    loaded_fonts loaded;
+    attack_meter attacks;
+    fluid_synth_t *defaults = nullptr;
+
+    explicit renderer(const score &sc) : s(sc) {}
+    ~renderer()
+    {
+        if (defaults)
+            return_fonts(defaults, loaded);
+        if (attacks.synth)
+            delete_fluid_synth(attacks.synth);
+        if (wet)
+            delete_fluid_settings(wet);
+        if (dry)
+            delete_fluid_settings(dry);
+    }
+
+    bool open(const std::vector<music_font> &fonts, std::string &error)
+    {
+        if (!check_channels(s, error))
+            return false;
+        if (fonts.empty()) {
+            error = "no soundfont";
+            return false;
+        }
+        fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
+        dry = make_settings(false);
+        attacks.synth = make_holder(dry, s, fonts, loaded, error);
+        attacks.shapes = shapes_of(s);
+        if (!attacks.synth)
+            return false;
+        // Adding a font resets every channel to its default presets, and a
+        // compressed font decodes a preset's samples whenever no synthesiser
+        // holds it. A synthesiser left at those defaults holds them for all.
+        wet = make_settings(true);
+        defaults = new_fluid_synth(wet);
+        for (fluid_sfont_t *f : loaded.handles)
+            fluid_synth_add_sfont(defaults, f);
+        return true;
+    }
+
+    // The notes of one part (or of all for -1) into `frames` frames, with
+    // the reverb and chorus or without.
+    bool render(int only_part, int64_t frames, bool effects, music_audio &out, std::string &error)
+    {
+        out.left.assign(frames, 0.0f);
+        out.right.assign(frames, 0.0f);
+        std::vector<synth_event> events[phases];
+        schedule(s, frames, attacks, only_part, events);
+        for (int j = 0; j < phases; j++) {
+            fluid_synth_t *synth = make_borrower(effects ? wet : dry, s, loaded, error);
+            if (!synth)
+                return false;
+            render_phase(synth, s, events[j], j * (block / phases), out);
+            return_fonts(synth, loaded);
+        }
+        return true;
+    }
+};
+
 }  // namespace
 
 bool music_render(const score &s, const std::vector<music_font> &fonts, int64_t frames,
                   music_audio &out, std::string &error)
 {
-    if (!check_channels(s, error))
-        return false;
-    if (fonts.empty()) {
-        error = "no soundfont";
-        return false;
-    }
-    fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
-    out.left.assign(frames, 0.0f);
-    out.right.assign(frames, 0.0f);
-    fluid_settings_t *dry = make_settings(false);
-    loaded_fonts loaded;
-    attack_meter attacks;
-    attacks.synth = make_holder(dry, s, fonts, loaded, error);
-    attacks.shapes = shapes_of(s);
-    if (!attacks.synth) {
-        delete_fluid_settings(dry);
-        return false;
-    }
-    std::vector<synth_event> events[phases];
-    schedule(s, frames, attacks, events);
+    renderer r(s);
+    return r.open(fonts, error) && r.render(-1, frames, true, out, error);
+}
 
-    // Adding a font resets every channel to its default presets, and a
-    // compressed font decodes a preset's samples whenever no synthesiser
-    // holds it. A synthesiser left at those defaults holds them for all.
-    fluid_settings_t *settings = make_settings(true);
-    fluid_synth_t *defaults = new_fluid_synth(settings);
-    for (fluid_sfont_t *f : loaded.handles)
-        fluid_synth_add_sfont(defaults, f);
-    bool ok = true;
-    for (int j = 0; j < phases && ok; j++) {
-        fluid_synth_t *synth = make_borrower(settings, s, loaded, error);
-        if (!synth) {
-            ok = false;
-            break;
-        }
-        render_phase(synth, s, events[j], j * (block / phases), out);
-        return_fonts(synth, loaded);
+bool music_render_parts(const score &s, const std::vector<music_font> &fonts, int64_t frames, bool effects,
+                        std::vector<music_audio> &parts, std::string &error)
+{
+    renderer r(s);
+    if (!r.open(fonts, error))
+        return false;
+    parts.assign(s.parts.size(), music_audio());
+    for (size_t p = 0; p < s.parts.size(); p++) {
+        bool sounds = false;
+        for (const score_note &n : s.notes)
+            sounds = sounds || n.part == (int)p;
+        if (!sounds)
+            parts[p] = music_audio{std::vector<float>(frames), std::vector<float>(frames)};
+        else if (!r.render((int)p, frames, effects, parts[p], error))
+            return false;
     }
-    return_fonts(defaults, loaded);
-    delete_fluid_settings(settings);
-    delete_fluid_synth(attacks.synth);
-    delete_fluid_settings(dry);
-    return ok;
+    return true;
 }
 
 bool music_render(const score &s, const std::string &soundfont, int64_t frames, music_audio &out,

@@ -31,6 +31,11 @@ struct music_font {
 bool music_render(const score &s, const std::vector<music_font> &fonts, int64_t frames,
                   music_audio &out, std::string &error);
 
-// The same with one soundfont for every part.
+// Each part of the score alone (its own notes), placed and shaped as in the
+// whole, with the reverb and chorus or without them.
+bool music_render_parts(const score &s, const std::vector<music_font> &fonts, int64_t frames, bool effects,
+                        std::vector<music_audio> &parts, std::string &error);
+
+// The same as music_render with one soundfont for every part.
 bool music_render(const score &s, const std::string &soundfont, int64_t frames, music_audio &out,
                   std::string &error);

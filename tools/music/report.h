@@ -7,18 +7,14 @@
 // filter sections. Threads: any.
 #pragma once
 
+#include "render.h"
 #include "score.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
-
-struct report_section {
-    std::string name;
-    int first_bar, last_bar;
-    double mean, low, high;  // short-term LUFS: power mean, lowest, highest
-};
 
 // A row the report names: where it is and what was measured there.
 struct report_row {
@@ -26,6 +22,35 @@ struct report_row {
     std::string where;  // bar and beat
     int note, velocity;
     double value;       // dB of rise, or ms of onset offset
+};
+
+struct report_section {
+    std::string name;
+    int first_bar, last_bar;
+    std::string melody;      // the part carrying its tune, or empty
+    double start, end;       // seconds
+    double mean, low, high;  // short-term LUFS: power mean, lowest, highest
+    double fall;             // LU: the largest fall within 3 s into a value in it
+    // From the parts alone, at the mix's gain (NaN or empty unmeasured):
+    std::string loudest;     // the part loudest alone
+    double loudest_lufs = NAN, melody_lufs = NAN;
+};
+
+// A melody against the rest of the mix on its own partials.
+struct report_margin {
+    std::string section, part;
+    int notes = 0;
+    double median_db = NAN;   // over its notes
+    double rest_louder = NAN; // share of its partials where the rest is louder
+};
+
+// Every row of a table, measured on its part rendered alone without reverb
+// and chorus: where its attack reaches a tenth and a half of its rise.
+struct report_attacks {
+    std::string table;
+    int rows = 0, clear = 0, within_1ms = 0;  // clear: standing clear of its part's sound before it
+    double tenth[5] = {}, half[5] = {};      // ms: lowest, 10 %, median, 90 %, highest of the clear rows
+    std::vector<report_row> off;             // clear rows more than 1 ms off, the worst first
 };
 
 struct report_onsets {
@@ -41,6 +66,15 @@ struct music_figures {
     double integrated;                 // LUFS
     std::vector<report_section> sections;  // as the score names them
     double ring_out;                   // seconds: the score's last attack
+    double late_from;                  // seconds: the return's start (-1: the score names no return)
+    double late_peak, early_peak;      // the loudest short-term LUFS from there to the end, and before
+    double intro_low_mids_db;          // the intro's 200-500 Hz over its 0.5-2 kHz, per octave
+    double presence_db, hook_presence_db;  // 2-5 kHz over 0.5-2 kHz per octave: theme and cascade, hook
+    double ending_fall;                // LU the momentary loudness falls over the 2 s before the fade
+    double low_drop_db, low_drop_at;   // the steepest 0.25 s fall below 150 Hz after the last attack, and when
+    bool alone = false;                // the parts alone were measured
+    std::vector<report_margin> margins;
+    std::vector<report_attacks> attacks;
     double quiet_seconds;              // longest short-term stretch below -24 LUFS before the ring-out
     double sample_peak_db, true_peak_db;
     int clipped;                       // samples at full scale
@@ -49,8 +83,8 @@ struct music_figures {
     int mono_seconds_over_3db;
     double dc;                         // the larger channel's mean, full scale 1
     double sub_20hz_share;             // of the energy
-    int piano_notes, piano_heard;      // rows of velocity 40 or more; of them, heard
-    int piano_outside;                 // such rows outside the music, not measured
+    int piano_notes, piano_heard;      // rows measured; of them, heard
+    int piano_outside;                 // rows too near the music's ends, not measured
     std::vector<report_row> piano_unheard;
     std::vector<int> mono_seconds;     // the seconds over 3 dB
     std::vector<report_onsets> onsets;
@@ -58,6 +92,11 @@ struct music_figures {
 
 // Interleaved 16-bit stereo at 48 kHz, the score it was rendered from.
 music_figures music_measure(const std::vector<int16_t> &interleaved, const score &s);
+
+// The figures of the parts rendered alone, with reverb and chorus (wet) and
+// without (dry, only the table parts need sound), into f.
+void music_measure_parts(const std::vector<music_audio> &wet, const std::vector<music_audio> &dry, const score &s,
+                         music_figures &f);
 
 // The figures as text, each with its target.
 void music_print(const music_figures &f, FILE *out);
