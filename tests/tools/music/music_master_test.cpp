@@ -1,6 +1,7 @@
 // Mastering and measuring: the master reaches its loudness under its peak
 // ceiling without offset, the report finds the faults it is there to find,
 // and the show's music meets its figures.
+#include "attack.h"
 #include "loudness.h"
 #include "master.h"
 #include "report.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -173,4 +175,62 @@ TEST(MusicReport, RowsPastTheEndOfAShortCutAreUnmeasured)
     }
     ASSERT_EQ(f.sections.size(), s.sections.size());
     EXPECT_EQ(f.sections[0].name, s.sections[0].name);
+}
+
+// A part's attack over what it still sounds: the tenth and the half of the
+// rise from that sound to the attack's peak, wherever the attack begins; an
+// attack under a louder sound does not stand clear.
+TEST(MusicReport, AttackPointsOverWhatSoundedBefore)
+{
+    const int64_t at = music_rate;  // the expected frame
+    for (int64_t start : {at - 96, at, at + 144}) {
+        SCOPED_TRACE(start - at);
+        music_audio a;
+        a.left.assign(2 * music_rate, 0.0f);
+        a.right = a.left;
+        // A sound at 0.05 throughout; from `start` a linear rise to 1.05
+        // over 10 ms, then held.
+        for (int64_t i = 0; i < 2 * music_rate; i++) {
+            double rise = std::clamp((double)(i - start) / 480.0, 0.0, 1.0);
+            a.left[i] = a.right[i] = (float)(0.5 * (0.05 + rise));
+        }
+        attack_points p = attack_measure(a, at, -1);
+        ASSERT_TRUE(p.clear);
+        EXPECT_NEAR(p.tenth, (double)(start - at) + 48, 1.0);
+        EXPECT_NEAR(p.half, (double)(start - at) + 240, 1.0);
+        attack_points masked = attack_measure(a, at + music_rate / 2, -1);
+        EXPECT_FALSE(masked.clear);
+    }
+}
+
+// A melody and the rest at known levels on the melody's partials: its margin
+// is their difference, and the rest is louder on none of them.
+TEST(MusicReport, MelodyMarginOnItsOwnPartials)
+{
+    score s = parse_score("section 1-2 intro melody=tune\npart tune channel=0\nbar 1\n1 A4 100 4\n"
+                          "part rest channel=1\nbar 1\n1 A2 100 4\n");
+    std::vector<music_audio> parts(2);
+    int64_t n = 4 * music_rate;
+    for (music_audio &p : parts)
+        p.left.assign(n, 0.0f), p.right.assign(n, 0.0f);
+    for (int64_t i = 0; i < n; i++) {
+        double t = (double)i / music_rate;
+        // The tune's two partials; the rest at 110 Hz and under the tune's
+        // partials 20 dB lower.
+        double tune = 0.1 * std::sin(2 * M_PI * 440 * t) + 0.05 * std::sin(2 * M_PI * 880 * t);
+        double rest = 0.3 * std::sin(2 * M_PI * 110 * t) + 0.01 * std::sin(2 * M_PI * 440 * t) +
+                      0.005 * std::sin(2 * M_PI * 880 * t);
+        parts[0].left[i] = parts[0].right[i] = (float)tune;
+        parts[1].left[i] = parts[1].right[i] = (float)rest;
+    }
+    std::vector<int16_t> mix(2 * n, 0);
+    music_figures f = music_measure(mix, s);
+    music_measure_parts(parts, parts, s, f);
+    ASSERT_EQ(f.margins.size(), 1u);
+    EXPECT_EQ(f.margins[0].part, "tune");
+    EXPECT_EQ(f.margins[0].notes, 1);
+    EXPECT_NEAR(f.margins[0].median_db, 20.0, 0.5);
+    EXPECT_EQ(f.margins[0].rest_louder, 0.0);
+    ASSERT_EQ(f.sections.size(), 1u);
+    EXPECT_EQ(f.sections[0].loudest, "rest");
 }
