@@ -280,7 +280,7 @@ void shape_into(channel_shape &c, const float *left, const float *right, int n, 
 
 // Frames from a note's start to its attack, measured by playing it alone.
 struct attack_meter {
-    fluid_synth_t *synth;
+    fluid_synth_t *synth = nullptr;
     std::vector<channel_shape> shapes;  // each measurement starts from a copy
     std::map<std::tuple<int, int, int>, int64_t> known;
     std::vector<float> dry = std::vector<float>((size_t)2 * channels * attack_window);
