@@ -67,20 +67,14 @@ int report(int argc, char **argv)
     music_figures f = music_measure(samples, s);
     std::vector<music_font> fonts = fonts_of(argc, argv, 4);
     if (!fonts.empty()) {
-        // The table parts alone without reverb and chorus, for their attacks.
-        score tables = s;
-        tables.notes.clear();
-        for (const score_note &n : s.notes)
-            if (!s.parts[n.part].table.empty())
-                tables.notes.push_back(n);
-        std::vector<music_audio> wet, dry;
+        std::vector<music_audio> parts;
+        std::vector<music_row_attack> rows;
         int64_t frames = (int64_t)(samples.size() / 2);
-        if (!music_render_parts(s, fonts, frames, true, wet, error) ||
-            !music_render_parts(tables, fonts, frames, false, dry, error)) {
+        if (!music_render_parts(s, fonts, frames, parts, error) || !music_row_attacks(s, fonts, frames, rows, error)) {
             fprintf(stderr, "music: %s\n", error.c_str());
             return 1;
         }
-        music_measure_parts(wet, dry, s, f);
+        music_measure_parts(parts, rows, s, f);
     }
     printf("%s\n", argv[3]);
     music_print(f, stdout);

@@ -22,7 +22,6 @@
 // beat grid other parts attack with a row; the renderer places them by the
 // same rule.
 #include "report.h"
-#include "attack.h"
 #include "filter.h"
 #include "loudness.h"
 #include "master.h"
@@ -412,40 +411,38 @@ void measure_margin(const std::vector<double> &melody, const std::vector<double>
     m.rest_louder = (double)louder / partials;
 }
 
-void measure_attacks(const std::vector<music_audio> &dry, const score &s, music_figures &f)
+// Lowest, 10 %, median, 90 % and highest of some values.
+void spread(std::vector<double> v, double out[5])
+{
+    std::sort(v.begin(), v.end());
+    const double points[5] = {0, 0.1, 0.5, 0.9, 1};
+    for (int k = 0; k < 5 && !v.empty(); k++)
+        out[k] = v[(size_t)std::lround(points[k] * (double)(v.size() - 1))];
+}
+
+void measure_attacks(const std::vector<music_row_attack> &rows, const score &s, music_figures &f)
 {
     for (const char *name : table_names) {
         report_attacks a;
         a.table = name;
         std::vector<double> tenth, half;
-        for (size_t p = 0; p < s.parts.size() && p < dry.size(); p++) {
-            if (s.parts[p].table != name)
+        for (const music_row_attack &r : rows) {
+            const score_note &n = s.notes[r.note];
+            if (s.parts[n.part].table != name)
                 continue;
-            part_attacks rows = part_attacks_of(s, (int)p);
-            for (size_t r = 0; r < rows.notes.size(); r++) {
-                const score_note &n = s.notes[rows.notes[r]];
-                a.rows++;
-                if (rows.at[r] >= (int64_t)dry[p].left.size())
-                    continue;
-                attack_points x = attack_measure(dry[p], rows.at[r], rows.next[r]);
-                if (!x.clear)
-                    continue;
-                a.clear++;
-                tenth.push_back(x.tenth / ms);
-                half.push_back(x.half / ms);
-                if (std::fabs(x.tenth) <= ms)
-                    a.within_1ms++;
-                else
-                    a.off.push_back({rows.notes[r], score_position_text(n.start), n.note, n.velocity, x.tenth / ms});
-            }
+            a.rows++;
+            if (!r.sounds)
+                continue;
+            a.sounding++;
+            tenth.push_back(r.tenth_ms);
+            half.push_back(r.half_ms);
+            if (std::fabs(r.tenth_ms) <= 1.0)
+                a.within_1ms++;
+            else
+                a.off.push_back({r.note, score_position_text(n.start), n.note, n.velocity, r.tenth_ms});
         }
-        std::sort(tenth.begin(), tenth.end());
-        std::sort(half.begin(), half.end());
-        const double points[5] = {0, 0.1, 0.5, 0.9, 1};
-        for (int k = 0; k < 5 && !tenth.empty(); k++) {
-            a.tenth[k] = tenth[(size_t)std::lround(points[k] * (tenth.size() - 1))];
-            a.half[k] = half[(size_t)std::lround(points[k] * (half.size() - 1))];
-        }
+        spread(tenth, a.tenth);
+        spread(half, a.half);
         std::stable_sort(a.off.begin(), a.off.end(), [](const report_row &x, const report_row &y) {
             return std::fabs(x.value) > std::fabs(y.value);
         });
@@ -514,15 +511,15 @@ void print_form(const music_figures &f, FILE *out)
                 m.section == "intro" ? ", at most 15 %" : "",
                 verdict(m.median_db >= target && (m.section != "intro" || m.rest_louder <= 0.15)));
     }
-    fprintf(out, "table rows' attacks on their parts alone, dry (ms from the table time at 10 %% and 50 %% of the rise:\n"
-                 "lowest, 10 %%, median, 90 %%, highest of the rows standing clear of their part's sound before them):\n");
+    fprintf(out, "table rows' attacks on their parts alone, ms from the table time (lowest, 10 %%, median, 90 %%, "
+                 "highest):\n");
     for (const report_attacks &a : f.attacks) {
-        fprintf(out, "  %-8s %3d rows, %3d clear, %3d of them within 1 ms   (every row: %s)\n", a.table.c_str(), a.rows,
-                a.clear, a.within_1ms, verdict(a.within_1ms == a.rows));
-        fprintf(out, "      10 %%  %+6.2f %+6.2f %+6.2f %+6.2f %+6.2f\n", a.tenth[0], a.tenth[1], a.tenth[2], a.tenth[3],
-                a.tenth[4]);
-        fprintf(out, "      50 %%  %+6.2f %+6.2f %+6.2f %+6.2f %+6.2f\n", a.half[0], a.half[1], a.half[2], a.half[3],
-                a.half[4]);
+        fprintf(out, "  %-8s %3d rows, %3d sounding, %3d within 1 ms at a tenth of what each adds   (every row: %s)\n",
+                a.table.c_str(), a.rows, a.sounding, a.within_1ms, verdict(a.within_1ms == a.rows));
+        fprintf(out, "      at 10 %% of its peak  %+6.2f %+6.2f %+6.2f %+6.2f %+6.2f\n", a.tenth[0], a.tenth[1], a.tenth[2],
+                a.tenth[3], a.tenth[4]);
+        fprintf(out, "      at 50 %% of its peak  %+6.2f %+6.2f %+6.2f %+6.2f %+6.2f\n", a.half[0], a.half[1], a.half[2],
+                a.half[3], a.half[4]);
         print_rows(a.off, "ms", out, 8);
     }
 }
@@ -543,8 +540,8 @@ music_figures music_measure(const std::vector<int16_t> &interleaved, const score
     return f;
 }
 
-void music_measure_parts(const std::vector<music_audio> &wet, const std::vector<music_audio> &dry, const score &s,
-                         music_figures &f)
+void music_measure_parts(const std::vector<music_audio> &wet, const std::vector<music_row_attack> &rows,
+                         const score &s, music_figures &f)
 {
     f.alone = true;
     music_audio sum;
@@ -586,7 +583,7 @@ void music_measure_parts(const std::vector<music_audio> &wet, const std::vector<
         measure_margin(melody, rest, s, part, section, m);
         f.margins.push_back(m);
     }
-    measure_attacks(dry, s, f);
+    measure_attacks(rows, s, f);
 }
 
 void music_print(const music_figures &f, FILE *out)

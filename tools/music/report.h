@@ -44,13 +44,14 @@ struct report_margin {
     double rest_louder = NAN; // share of its partials where the rest is louder
 };
 
-// Every row of a table, measured on its part rendered alone without reverb
-// and chorus: where its attack reaches a tenth and a half of its rise.
+// Where a table's rows attack, measured by what each adds to its part alone
+// (music_row_attacks): at a tenth and a half of its peak, in ms from their
+// times (lowest, 10 %, median, 90 %, highest).
 struct report_attacks {
     std::string table;
-    int rows = 0, clear = 0, within_1ms = 0;  // clear: standing clear of its part's sound before it
-    double tenth[5] = {}, half[5] = {};      // ms: lowest, 10 %, median, 90 %, highest of the clear rows
-    std::vector<report_row> off;             // clear rows more than 1 ms off, the worst first
+    int rows = 0, sounding = 0, within_1ms = 0;
+    double tenth[5] = {}, half[5] = {};
+    std::vector<report_row> off;  // rows more than 1 ms off, the worst first
 };
 
 struct report_onsets {
@@ -93,10 +94,10 @@ struct music_figures {
 // Interleaved 16-bit stereo at 48 kHz, the score it was rendered from.
 music_figures music_measure(const std::vector<int16_t> &interleaved, const score &s);
 
-// The figures of the parts rendered alone, with reverb and chorus (wet) and
-// without (dry, only the table parts need sound), into f.
-void music_measure_parts(const std::vector<music_audio> &wet, const std::vector<music_audio> &dry, const score &s,
-                         music_figures &f);
+// The figures of the parts rendered alone, and of the table rows' attacks
+// as the renderer measures them, into f.
+void music_measure_parts(const std::vector<music_audio> &parts, const std::vector<music_row_attack> &rows,
+                         const score &s, music_figures &f);
 
 // The figures as text, each with its target.
 void music_print(const music_figures &f, FILE *out);

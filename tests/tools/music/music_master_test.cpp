@@ -177,30 +177,23 @@ TEST(MusicReport, RowsPastTheEndOfAShortCutAreUnmeasured)
     EXPECT_EQ(f.sections[0].name, s.sections[0].name);
 }
 
-// A part's attack over what it still sounds: the tenth and the half of the
-// rise from that sound to the attack's peak, wherever the attack begins; an
-// attack under a louder sound does not stand clear.
-TEST(MusicReport, AttackPointsOverWhatSoundedBefore)
+// A sound's attack: where it reaches a tenth and a half of its peak over
+// its first 100 ms, whatever comes later; silence has none.
+TEST(MusicReport, AttackAtATenthAndAHalfOfThePeak)
 {
-    const int64_t at = music_rate;  // the expected frame
-    for (int64_t start : {at - 96, at, at + 144}) {
-        SCOPED_TRACE(start - at);
-        music_audio a;
-        a.left.assign(2 * music_rate, 0.0f);
-        a.right = a.left;
-        // A sound at 0.05 throughout; from `start` a linear rise to 1.05
-        // over 10 ms, then held.
-        for (int64_t i = 0; i < 2 * music_rate; i++) {
-            double rise = std::clamp((double)(i - start) / 480.0, 0.0, 1.0);
-            a.left[i] = a.right[i] = (float)(0.5 * (0.05 + rise));
-        }
-        attack_points p = attack_measure(a, at, -1);
-        ASSERT_TRUE(p.clear);
-        EXPECT_NEAR(p.tenth, (double)(start - at) + 48, 1.0);
-        EXPECT_NEAR(p.half, (double)(start - at) + 240, 1.0);
-        attack_points masked = attack_measure(a, at + music_rate / 2, -1);
-        EXPECT_FALSE(masked.clear);
-    }
+    music_audio a;
+    a.left.assign(music_rate, 0.0f);
+    a.right = a.left;
+    // Silent for 1 ms, a linear rise to 0.8 over 10 ms, held; louder after
+    // the first 100 ms.
+    for (int64_t i = 48; i < music_rate; i++)
+        a.left[i] = a.right[i] = (float)(0.4 * std::min(1.0, (double)(i - 48) / 480.0) + (i >= 4900 ? 0.5 : 0.0));
+    attack_offsets o = attack_of(a);
+    ASSERT_TRUE(o.sounds);
+    EXPECT_NEAR((double)o.tenth, 48 + 48, 1.0);
+    EXPECT_NEAR((double)o.half, 48 + 240, 1.0);
+    music_audio silent{std::vector<float>(4800), std::vector<float>(4800)};
+    EXPECT_FALSE(attack_of(silent).sounds);
 }
 
 // A melody and the rest at known levels on the melody's partials: its margin
@@ -225,7 +218,7 @@ TEST(MusicReport, MelodyMarginOnItsOwnPartials)
     }
     std::vector<int16_t> mix(2 * n, 0);
     music_figures f = music_measure(mix, s);
-    music_measure_parts(parts, parts, s, f);
+    music_measure_parts(parts, {}, s, f);
     ASSERT_EQ(f.margins.size(), 1u);
     EXPECT_EQ(f.margins[0].part, "tune");
     EXPECT_EQ(f.margins[0].notes, 1);
