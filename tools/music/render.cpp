@@ -10,8 +10,9 @@
 // lands where the scene shows it. The attacks are measured once per channel,
 // note and velocity on a dry synthesiser, shaped as the part's sound is: the
 // reverb and chorus arrive later than the attack. A table row that strikes a
-// key its part still sounds cuts that note short as it begins, so it is
-// measured in place instead, by what it adds to its part (see place_rows).
+// key its part still sounds, or ends before its peak, sounds otherwise in
+// its part, so it is measured in place instead, by what it adds to its part
+// (see place_rows).
 //
 // The synthesiser renders in fixed blocks of 64 frames and starts a note only
 // at a block's start, up to 1.3 ms late. So the score is spread over eight
@@ -561,28 +562,31 @@ struct renderer {
         return true;
     }
 
-    // A row whose key its part struck within the 1.5 s before: the new
-    // note cuts the old one short, which the row's own sound alone does not
-    // show.
-    bool restrikes(size_t row) const
+    // A row the meter may misplace: one whose key its part struck within the
+    // 1.5 s before (the new note cuts the old one short, which its sound
+    // alone does not show), or one that ends within the 100 ms the meter
+    // takes its peak over (a low note still rising when it is let go).
+    bool in_place(size_t row) const
     {
         const score_note &r = s.notes[row];
         int64_t window = 3 * score_ticks_per_second * score_milli / 2;
+        if (score_sample(r.length, music_rate) < attack_window)
+            return true;
         for (const score_note &n : s.notes)
             if (n.part == r.part && n.note == r.note && n.start < r.start && n.start >= r.start - window)
                 return true;
         return false;
     }
 
-    // The meter places a note by its sound alone. A table row that strikes
-    // a key still sounding is placed by what it adds to its part instead:
-    // rendered in place and moved by what it misses, up to three times.
+    // The meter places a note by its sound alone, held. A table row it may
+    // misplace is placed by what it adds to its part instead: rendered in
+    // place and moved by what it misses, up to three times.
     bool place_rows(int64_t frames, std::string &error)
     {
         std::vector<size_t> rows;
         for (size_t i = 0; i < s.notes.size(); i++)
             if (!s.parts[s.notes[i].part].table.empty() && score_sample(s.notes[i].start, music_rate) < frames &&
-                restrikes(i))
+                in_place(i))
                 rows.push_back(i);
         for (int round = 0; round < 3 && !rows.empty(); round++) {
             std::vector<size_t> off;
