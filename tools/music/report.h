@@ -1,10 +1,12 @@
 // The figures a listener's complaints come down to, measured on the music
-// file: loudness over the form, peaks, mono fold-down, DC and sub-sonic
-// energy, whether the piano's notes are heard, and where the table rows'
-// attacks land.
+// file: loudness over the form (the sections the score names), the
+// arrangement's balance and ring-out, peaks, mono fold-down, DC and
+// sub-sonic energy, whether the piano's notes are heard, and where the table
+// rows' attacks land; and on the parts rendered alone: which is loudest in
+// each section, each melody's margin on its own partials, every row's attack.
 //
-// Owns: nothing. Depends on: the score and its tables, libebur128, the
-// filter sections. Threads: any.
+// Owns: nothing. Depends on: the score and its tables, the renderer's audio
+// record, libebur128, the filter sections. Threads: any.
 #pragma once
 
 #include "render.h"
