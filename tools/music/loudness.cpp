@@ -50,3 +50,18 @@ loudness_figures loudness_measure(const std::vector<int16_t> &interleaved, bool 
 {
     return measure(interleaved, short_term);
 }
+
+double loudness_momentary(const std::vector<int16_t> &interleaved, int64_t end_frame)
+{
+    int64_t frames = (int64_t)interleaved.size() / 2, window = 48000 * 4 / 10;
+    if (frames < window)
+        return -HUGE_VAL;
+    end_frame = std::clamp<int64_t>(end_frame, window, frames);
+    ebur128_state *st = ebur128_init(2, 48000, EBUR128_MODE_M);
+    ebur128_add_frames_short(st, reinterpret_cast<const short *>(&interleaved[2 * (end_frame - window)]),
+                             (size_t)window);
+    double m = -HUGE_VAL;
+    ebur128_loudness_momentary(st, &m);
+    ebur128_destroy(&st);
+    return m;
+}

@@ -18,3 +18,7 @@ const int loudness_step = 4800;  // frames between short-term values at 48 kHz
 // 16-bit integers.
 loudness_figures loudness_measure(const std::vector<float> &interleaved, bool short_term);
 loudness_figures loudness_measure(const std::vector<int16_t> &interleaved, bool short_term);
+
+// The momentary loudness (BS.1770 over 400 ms) of the 400 ms ending at a
+// frame, LUFS.
+double loudness_momentary(const std::vector<int16_t> &interleaved, int64_t end_frame);

@@ -3,7 +3,9 @@
 //
 //   music SCORE OUTPUT FONT...     FONT is PATH or NAME=PATH; the first is
 //                                  the soundfont of parts that name none
-//   music --report SCORE MUSIC
+//   music --report SCORE MUSIC [FONT...]
+//                                  with the soundfonts, also the figures
+//                                  of the parts rendered alone
 //
 // Every part of the score plays on a General MIDI synthesiser; the mix is
 // 91 s of 48000 Hz 16-bit stereo, beat 1 at frame 0, mastered to -16 LUFS
@@ -27,17 +29,42 @@ namespace {
 
 const double music_seconds = 91.0;
 
-int report(const char *score_path, const char *music_path)
+std::vector<music_font> fonts_of(int argc, char **argv, int first)
+{
+    std::vector<music_font> fonts;
+    for (int i = first; i < argc; i++) {
+        const char *eq = strchr(argv[i], '=');
+        if (eq)
+            fonts.push_back({std::string(argv[i], (size_t)(eq - argv[i])), eq + 1});
+        else
+            fonts.push_back({"", argv[i]});
+    }
+    return fonts;
+}
+
+int report(int argc, char **argv)
 {
     score s;
     std::string error;
     std::vector<int16_t> samples;
-    if (!score_load(score_path, s, error) || !music_read(music_path, samples, error)) {
+    if (!score_load(argv[2], s, error) || !music_read(argv[3], samples, error)) {
         fprintf(stderr, "music: %s\n", error.c_str());
         return 1;
     }
-    printf("%s\n", music_path);
-    music_print(music_measure(samples, s), stdout);
+    music_figures f = music_measure(samples, s);
+    std::vector<music_font> fonts = fonts_of(argc, argv, 4);
+    if (!fonts.empty()) {
+        std::vector<music_audio> parts;
+        std::vector<music_row_attack> rows;
+        int64_t frames = (int64_t)(samples.size() / 2);
+        if (!music_render_parts(s, fonts, frames, parts, error) || !music_row_attacks(s, fonts, frames, rows, error)) {
+            fprintf(stderr, "music: %s\n", error.c_str());
+            return 1;
+        }
+        music_measure_parts(parts, rows, s, f);
+    }
+    printf("%s\n", argv[3]);
+    music_print(f, stdout);
     return 0;
 }
 
@@ -49,14 +76,7 @@ int render(int argc, char **argv)
         fprintf(stderr, "music: %s\n", error.c_str());
         return 1;
     }
-    std::vector<music_font> fonts;
-    for (int i = 3; i < argc; i++) {
-        const char *eq = strchr(argv[i], '=');
-        if (eq)
-            fonts.push_back({std::string(argv[i], (size_t)(eq - argv[i])), eq + 1});
-        else
-            fonts.push_back({"", argv[i]});
-    }
+    std::vector<music_font> fonts = fonts_of(argc, argv, 3);
     music_audio audio;
     if (!music_render(s, fonts, (int64_t)(music_seconds * music_rate), audio, error)) {
         fprintf(stderr, "music: %s\n", error.c_str());
@@ -79,11 +99,11 @@ int render(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    if (argc == 4 && strcmp(argv[1], "--report") == 0)
-        return report(argv[2], argv[3]);
+    if (argc >= 4 && strcmp(argv[1], "--report") == 0)
+        return report(argc, argv);
     if (argc < 4 || argv[1][0] == '-') {
         fprintf(stderr, "usage: music SCORE OUTPUT FONT...   (FONT: PATH or NAME=PATH)\n"
-                        "       music --report SCORE MUSIC\n");
+                        "       music --report SCORE MUSIC [FONT...]\n");
         return 2;
     }
     return render(argc, argv);

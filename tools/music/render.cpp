@@ -9,7 +9,10 @@
 // there, so each note starts that much before its time, and what is heard
 // lands where the scene shows it. The attacks are measured once per channel,
 // note and velocity on a dry synthesiser, shaped as the part's sound is: the
-// reverb and chorus arrive later than the attack.
+// reverb and chorus arrive later than the attack. A table row that strikes a
+// key its part still sounds, or ends before its peak, sounds otherwise in
+// its part, so it is measured in place instead, by what it adds to its part
+// (see place_rows).
 //
 // The synthesiser renders in fixed blocks of 64 frames and starts a note only
 // at a block's start, up to 1.3 ms late. So the score is spread over eight
@@ -24,6 +27,7 @@
 // to the sum. Reverb and chorus come out shared. The soundfonts are loaded
 // once, by the measuring synthesiser, and lent to the others.
 #include "render.h"
+#include "attack.h"
 #include "filter.h"
 
 #include <fluidsynth.h>
@@ -41,6 +45,8 @@ const int phases = 8;  // synthesisers, their blocks offset by block / phases
 const int channels = 16;
 const int chunk = 4096;  // frames per call into the synthesiser
 const int attack_window = music_rate / 10;  // frames in which a note's peak is taken
+// Milliticks within which a row striking its key again is placed in its part.
+const int64_t restrike_window = 3 * score_ticks_per_second * score_milli / 2;
 
 struct synth_event {
     int64_t block;  // block index in its synthesiser's own time
@@ -280,7 +286,7 @@ void shape_into(channel_shape &c, const float *left, const float *right, int n, 
 
 // Frames from a note's start to its attack, measured by playing it alone.
 struct attack_meter {
-    fluid_synth_t *synth;
+    fluid_synth_t *synth = nullptr;
     std::vector<channel_shape> shapes;  // each measurement starts from a copy
     std::map<std::tuple<int, int, int>, int64_t> known;
     std::vector<float> dry = std::vector<float>((size_t)2 * channels * attack_window);
@@ -325,42 +331,75 @@ struct attack_meter {
     }
 };
 
-// Hands each note to the synthesiser whose block start lies nearest its
-// first frame; its note-off goes to the same one.
-void schedule(const score &s, int64_t frames, attack_meter &attacks,
+// Hands each note (of one part, or of all for -1) to the synthesiser whose
+// block start lies nearest its first frame, its attack's frames before its
+// time; its note-off goes to the same one.
+// The phase whose block start lies nearest a frame, and that block.
+int nearest_phase(int64_t on, int64_t &on_block)
+{
+    int best = 0;
+    int64_t best_error = block;
+    for (int j = 0; j < phases; j++) {
+        int64_t local = on - j * (block / phases);
+        if (local < 0)
+            continue;
+        int64_t error = std::llabs(nearest_block(local) * block - local);
+        if (error < best_error) {
+            best = j;
+            best_error = error;
+        }
+    }
+    on_block = nearest_block(on - best * (block / phases));
+    return best;
+}
+
+// In one block, notes end before notes start, so a repeated note sounds.
+void order_events(std::vector<synth_event> &events)
+{
+    std::stable_sort(events.begin(), events.end(), [](const synth_event &a, const synth_event &b) {
+        return a.block != b.block ? a.block < b.block : (!a.on && b.on);
+    });
+}
+
+// Frames each note starts before its time: the meter's, or for a table row
+// what its attack in its part was found to need.
+struct leads {
+    attack_meter &attacks;
+    std::map<size_t, int64_t> rows;  // by note index
+
+    int64_t of(const score &s, size_t i)
+    {
+        const score_note &n = s.notes[i];
+        const score_part &p = s.parts[n.part];
+        int64_t meter = attacks.frames(p.channel, n.note, synth_velocity(p, n.velocity));
+        auto it = rows.find(i);
+        return it == rows.end() ? meter : it->second;
+    }
+};
+
+void schedule(const score &s, int64_t frames, leads &lead, int only_part,
               std::vector<synth_event> events[phases])
 {
-    for (const score_note &n : s.notes) {
+    for (size_t i = 0; i < s.notes.size(); i++) {
+        const score_note &n = s.notes[i];
+        if (only_part >= 0 && n.part != only_part)
+            continue;
         int channel = s.parts[n.part].channel;
         int velocity = synth_velocity(s.parts[n.part], n.velocity);
         int64_t on = score_sample(n.start, music_rate);
         int64_t off = score_sample(n.start + n.length, music_rate);
         if (on >= frames)
             continue;
-        on = std::max<int64_t>(0, on - attacks.frames(channel, n.note, velocity));
-        int best = 0;
-        int64_t best_error = block;
-        for (int j = 0; j < phases; j++) {
-            int64_t local = on - j * (block / phases);
-            if (local < 0)
-                continue;
-            int64_t error = std::llabs(nearest_block(local) * block - local);
-            if (error < best_error) {
-                best = j;
-                best_error = error;
-            }
-        }
+        on = std::max<int64_t>(0, on - lead.of(s, i));
+        int64_t on_block;
+        int best = nearest_phase(on, on_block);
         int64_t offset = best * (block / phases);
-        int64_t on_block = nearest_block(on - offset);
         int64_t off_block = std::max(on_block + 1, nearest_block(off - offset));
         events[best].push_back({on_block, true, channel, n.note, velocity});
         events[best].push_back({off_block, false, channel, n.note, 0});
     }
-    // In one block, notes end before notes start, so a repeated note sounds.
     for (int j = 0; j < phases; j++)
-        std::stable_sort(events[j].begin(), events[j].end(), [](const synth_event &a, const synth_event &b) {
-            return a.block != b.block ? a.block < b.block : (!a.on && b.on);
-        });
+        order_events(events[j]);
 }
 
 // Renders one synthesiser's events into its own timeline, which starts
@@ -409,52 +448,233 @@ void render_phase(fluid_synth_t *synth, const score &s, const std::vector<synth_
     render_to(length);
 }
 
+// One rendering's synthesisers and what it knows of the score's notes.
+struct renderer {
+    const score &s;
+    fluid_settings_t *dry = nullptr, *wet = nullptr;
+    loaded_fonts loaded;
+    attack_meter attacks;
+    fluid_synth_t *defaults = nullptr;
+    fluid_synth_t *excerpts = nullptr;  // renders a row's surroundings, dry
+    leads lead{attacks, {}};
+
+    explicit renderer(const score &sc) : s(sc) {}
+    ~renderer()
+    {
+        if (excerpts)
+            return_fonts(excerpts, loaded);
+        if (defaults)
+            return_fonts(defaults, loaded);
+        if (attacks.synth)
+            delete_fluid_synth(attacks.synth);
+        if (wet)
+            delete_fluid_settings(wet);
+        if (dry)
+            delete_fluid_settings(dry);
+    }
+
+    bool open(const std::vector<music_font> &fonts, std::string &error)
+    {
+        if (!check_channels(s, error))
+            return false;
+        if (fonts.empty()) {
+            error = "no soundfont";
+            return false;
+        }
+        fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
+        dry = make_settings(false);
+        attacks.synth = make_holder(dry, s, fonts, loaded, error);
+        attacks.shapes = shapes_of(s);
+        if (!attacks.synth)
+            return false;
+        // Adding a font resets every channel to its default presets, and a
+        // compressed font decodes a preset's samples whenever no synthesiser
+        // holds it. A synthesiser left at those defaults holds them for all.
+        wet = make_settings(true);
+        defaults = new_fluid_synth(wet);
+        for (fluid_sfont_t *f : loaded.handles)
+            fluid_synth_add_sfont(defaults, f);
+        return true;
+    }
+
+    // The notes of one part (or of all for -1) into `frames` frames.
+    bool render(int only_part, int64_t frames, music_audio &out, std::string &error)
+    {
+        out.left.assign(frames, 0.0f);
+        out.right.assign(frames, 0.0f);
+        std::vector<synth_event> events[phases];
+        schedule(s, frames, lead, only_part, events);
+        for (int j = 0; j < phases; j++) {
+            fluid_synth_t *synth = make_borrower(wet, s, loaded, error);
+            if (!synth)
+                return false;
+            render_phase(synth, s, events[j], j * (block / phases), out);
+            return_fonts(synth, loaded);
+        }
+        return true;
+    }
+
+    // The frame a note starts at as scheduled: its time less its lead, on
+    // the nearest phase's block start.
+    int64_t scheduled_on(size_t i)
+    {
+        int64_t on = std::max<int64_t>(0, score_sample(s.notes[i].start, music_rate) - lead.of(s, i)), on_block;
+        int phase = nearest_phase(on, on_block);
+        return on_block * block + phase * (block / phases);
+    }
+
+    // How far before a row starting at `on` its surroundings are rendered:
+    // from the part's earliest strike of its key within the 1.5 s before,
+    // so the note it cuts short sounds; else from a block before. The part's
+    // other notes cancel in the difference.
+    int64_t lead_in(size_t row, int64_t on)
+    {
+        const score_note &r = s.notes[row];
+        int64_t from = on - block;
+        for (size_t i = 0; i < s.notes.size(); i++) {
+            const score_note &n = s.notes[i];
+            if (n.part == r.part && n.note == r.note && n.start < r.start && n.start >= r.start - restrike_window)
+                from = std::min(from, score_sample(n.start, music_rate) - lead.of(s, i) - block);
+        }
+        return (on - from + block - 1) / block * block;
+    }
+
+    // What a row adds to its part: the part's notes from lead_in before to
+    // 100 ms after the row's start `on`, on one synthesiser with the row's
+    // note-on at a block start, with the row less without it. The notes
+    // around it fall within half a block of their frames; they cancel.
+    bool row_sound(size_t row, int64_t on, music_audio &out, std::string &error)
+    {
+        const int64_t before = lead_in(row, on), length = before + music_rate / 10;
+        const int part = s.notes[row].part;
+        music_audio with{std::vector<float>(length), std::vector<float>(length)}, without = with;
+        for (music_audio *take : {&with, &without}) {
+            std::vector<synth_event> events;
+            for (size_t i = 0; i < s.notes.size(); i++) {
+                const score_note &n = s.notes[i];
+                if (n.part != part || (i == row && take == &without))
+                    continue;
+                int64_t start = (i == row ? on : score_sample(n.start, music_rate) - lead.of(s, i)) - (on - before);
+                int64_t end = score_sample(n.start + n.length, music_rate) - (on - before);
+                if (start < 0 || start >= length)
+                    continue;
+                int channel = s.parts[part].channel;
+                int64_t on_block = nearest_block(start);
+                events.push_back({on_block, true, channel, n.note, synth_velocity(s.parts[part], n.velocity)});
+                events.push_back({std::max(on_block + 1, nearest_block(end)), false, channel, n.note, 0});
+            }
+            order_events(events);
+            if (!excerpts && !(excerpts = make_borrower(dry, s, loaded, error)))
+                return false;
+            render_phase(excerpts, s, events, 0, *take);
+            // Cut what still sounds and let it finish before the next.
+            fluid_synth_all_sounds_off(excerpts, -1);
+            fluid_synth_process(excerpts, block, 0, nullptr, 0, nullptr);
+        }
+        out.left.resize(length - before);
+        out.right.resize(length - before);
+        for (int64_t i = before; i < length; i++) {
+            out.left[i - before] = with.left[i] - without.left[i];
+            out.right[i - before] = with.right[i] - without.right[i];
+        }
+        return true;
+    }
+
+    // A row the meter may misplace: one whose key its part struck within the
+    // 1.5 s before (the new note cuts the old one short, which its sound
+    // alone does not show), or one that ends within the 100 ms the meter
+    // takes its peak over (a low note still rising when it is let go).
+    bool in_place(size_t row) const
+    {
+        const score_note &r = s.notes[row];
+        if (score_sample(r.length, music_rate) < attack_window)
+            return true;
+        for (const score_note &n : s.notes)
+            if (n.part == r.part && n.note == r.note && n.start < r.start && n.start >= r.start - restrike_window)
+                return true;
+        return false;
+    }
+
+    // The meter places a note by its sound alone, held. A table row it may
+    // misplace is placed by what it adds to its part instead: rendered in
+    // place and moved by what it misses, up to three times.
+    bool place_rows(int64_t frames, std::string &error)
+    {
+        std::vector<size_t> rows;
+        for (size_t i = 0; i < s.notes.size(); i++)
+            if (!s.parts[s.notes[i].part].table.empty() && score_sample(s.notes[i].start, music_rate) < frames &&
+                in_place(i))
+                rows.push_back(i);
+        for (int round = 0; round < 3 && !rows.empty(); round++) {
+            std::vector<size_t> off;
+            for (size_t i : rows) {
+                int64_t on = scheduled_on(i), at = score_sample(s.notes[i].start, music_rate);
+                music_audio own;
+                if (!row_sound(i, on, own, error))
+                    return false;
+                attack_offsets a = attack_of(own);
+                int64_t miss = on + a.tenth - at;
+                if (!a.sounds || std::llabs(miss) <= music_rate / 4000)
+                    continue;
+                lead.rows[i] = std::clamp<int64_t>(lead.of(s, i) + miss, 0, music_rate / 50);
+                off.push_back(i);
+            }
+            rows = off;
+        }
+        return true;
+    }
+
+    // Where each table row's attack lands as scheduled, from its time.
+    bool check_rows(int64_t frames, std::vector<music_row_attack> &out, std::string &error)
+    {
+        for (size_t i = 0; i < s.notes.size(); i++) {
+            int64_t at = score_sample(s.notes[i].start, music_rate);
+            if (s.parts[s.notes[i].part].table.empty() || at >= frames)
+                continue;
+            int64_t on = scheduled_on(i);
+            music_audio own;
+            if (!row_sound(i, on, own, error))
+                return false;
+            attack_offsets a = attack_of(own);
+            out.push_back({i, a.sounds, (double)(on + a.tenth - at) * 1000.0 / music_rate,
+                           (double)(on + a.half - at) * 1000.0 / music_rate});
+        }
+        return true;
+    }
+};
+
 }  // namespace
 
 bool music_render(const score &s, const std::vector<music_font> &fonts, int64_t frames,
                   music_audio &out, std::string &error)
 {
-    if (!check_channels(s, error))
-        return false;
-    if (fonts.empty()) {
-        error = "no soundfont";
-        return false;
-    }
-    fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
-    out.left.assign(frames, 0.0f);
-    out.right.assign(frames, 0.0f);
-    fluid_settings_t *dry = make_settings(false);
-    loaded_fonts loaded;
-    attack_meter attacks;
-    attacks.synth = make_holder(dry, s, fonts, loaded, error);
-    attacks.shapes = shapes_of(s);
-    if (!attacks.synth) {
-        delete_fluid_settings(dry);
-        return false;
-    }
-    std::vector<synth_event> events[phases];
-    schedule(s, frames, attacks, events);
+    renderer r(s);
+    return r.open(fonts, error) && r.place_rows(frames, error) && r.render(-1, frames, out, error);
+}
 
-    // Adding a font resets every channel to its default presets, and a
-    // compressed font decodes a preset's samples whenever no synthesiser
-    // holds it. A synthesiser left at those defaults holds them for all.
-    fluid_settings_t *settings = make_settings(true);
-    fluid_synth_t *defaults = new_fluid_synth(settings);
-    for (fluid_sfont_t *f : loaded.handles)
-        fluid_synth_add_sfont(defaults, f);
-    bool ok = true;
-    for (int j = 0; j < phases && ok; j++) {
-        fluid_synth_t *synth = make_borrower(settings, s, loaded, error);
-        if (!synth) {
-            ok = false;
-            break;
-        }
-        render_phase(synth, s, events[j], j * (block / phases), out);
-        return_fonts(synth, loaded);
+bool music_row_attacks(const score &s, const std::vector<music_font> &fonts, int64_t frames,
+                       std::vector<music_row_attack> &rows, std::string &error)
+{
+    renderer r(s);
+    rows.clear();
+    return r.open(fonts, error) && r.place_rows(frames, error) && r.check_rows(frames, rows, error);
+}
+
+bool music_render_parts(const score &s, const std::vector<music_font> &fonts, int64_t frames,
+                        std::vector<music_audio> &parts, std::string &error)
+{
+    renderer r(s);
+    if (!r.open(fonts, error) || !r.place_rows(frames, error))
+        return false;
+    parts.assign(s.parts.size(), music_audio());
+    for (size_t p = 0; p < s.parts.size(); p++) {
+        bool sounds = false;
+        for (const score_note &n : s.notes)
+            sounds = sounds || n.part == (int)p;
+        if (!sounds)
+            parts[p] = music_audio{std::vector<float>(frames), std::vector<float>(frames)};
+        else if (!r.render((int)p, frames, parts[p], error))
+            return false;
     }
-    return_fonts(defaults, loaded);
-    delete_fluid_settings(settings);
-    delete_fluid_synth(attacks.synth);
-    delete_fluid_settings(dry);
-    return ok;
+    return true;
 }

@@ -30,3 +30,22 @@ struct music_font {
 // or two parts want one channel differently.
 bool music_render(const score &s, const std::vector<music_font> &fonts, int64_t frames,
                   music_audio &out, std::string &error);
+
+// Each part of the score alone (its own notes), placed and shaped as in the
+// whole.
+bool music_render_parts(const score &s, const std::vector<music_font> &fonts, int64_t frames,
+                        std::vector<music_audio> &parts, std::string &error);
+
+// Where a table row's attack lands as the music places it: the frames at
+// which what the row adds to its part alone (its own sound with the part's
+// reverb and chorus, less what it cuts short) reaches a tenth and a half of
+// its peak over 100 ms, in ms from the row's time. A row that adds nothing
+// audible is not `sounds`.
+struct music_row_attack {
+    size_t note;  // index into score::notes
+    bool sounds;
+    double tenth_ms, half_ms;
+};
+bool music_row_attacks(const score &s, const std::vector<music_font> &fonts, int64_t frames,
+                       std::vector<music_row_attack> &rows, std::string &error);
+

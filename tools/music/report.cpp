@@ -1,10 +1,15 @@
 // The music's figures (see report.h).
 //
-// Piano notes: a note is heard when, within 25 ms of its time, the energy of
-// its pitch band rises 3 dB or more over the 25 ms before. The band is a
-// sixth of an octave around its fundamental, or for a note below 200 Hz
-// around its lowest harmonic from 200 Hz (a low note is heard by its
-// overtones), run forwards and backwards so it adds no delay.
+// Piano notes: a row is heard when the energy at its first three harmonics
+// rises 3 dB or more in the 25 ms from its time over the 25 ms before.
+//
+// Sections: short-term loudness (3 s) every 0.5 s from 3 s into a section to
+// its end, power-averaged. Parts alone are each part rendered by itself,
+// brought to the mix's gain (the gain that takes the sum of the parts to the
+// master's loudness). A melody's margin is, for each of its notes, its
+// partials' power against the rest of the mix's at the same frequencies over
+// the note's first half second; its partials are the harmonics up to 8 kHz
+// within 30 dB of its strongest.
 //
 // Onsets: the second difference of the mono mix rises sharply where an
 // attack begins; a row is measured where that rise stands at least four
@@ -19,6 +24,7 @@
 #include "report.h"
 #include "filter.h"
 #include "loudness.h"
+#include "master.h"
 #include "tables.h"
 
 #include <wavpack/wavpack.h>
@@ -31,21 +37,114 @@ namespace {
 const int rate = 48000;
 const int ms = rate / 1000;
 
-double bar_seconds(int bar) { return (bar - 1) * 4 * 60.0 / 127.0; }
+double bar_seconds(int bar) { return score_seconds(score_bar_start(bar)); }
 
-// The piece's form, bar by bar.
-struct form_part {
-    const char *name;
-    int first, last;
-};
-const form_part form[] = {
-    {"intro", 1, 14}, {"hook", 15, 22},  {"theme", 23, 29}, {"climb and cascade", 30, 34},
-    {"tom break", 35, 38}, {"return", 39, 44}, {"push and stab", 45, 46},
-};
-// The last stab, bar 46 beat 2.5, from which the music rings out.
-const double ring_out = (45 * 4 + 1.5) * 60.0 / 127.0;
+// The last attack of the score, from which the music rings out.
+double ring_out_of(const score &s)
+{
+    int64_t last = 0;
+    for (const score_note &n : s.notes)
+        last = std::max(last, n.start);
+    return score_seconds(last);
+}
 
 double db(double power) { return 10.0 * std::log10(std::max(power, 1e-30)); }
+
+double time_of(size_t k) { return (double)((k + 1) * loudness_step) / rate; }
+
+// The power mean of the short-term values every 0.5 s whose 3 s lie in
+// [start, end).
+double section_mean(const std::vector<double> &short_term, double start, double end)
+{
+    double power = 0;
+    int n = 0;
+    for (size_t k = 4; k < short_term.size(); k += 5)
+        if (time_of(k) >= start + 3.0 - 1e-9 && time_of(k) <= end + 1e-9) {
+            power += std::pow(10.0, short_term[k] / 10.0);
+            n++;
+        }
+    return n ? db(power / n) : -HUGE_VAL;
+}
+
+// Mean power per octave of the mono sound between two corners, over frames
+// [from, to).
+double band_per_octave(const std::vector<double> &mono, double low_hz, double high_hz, int64_t from, int64_t to)
+{
+    biquad_pair hp = butterworth4_high_pass(low_hz, rate), lp = butterworth4_low_pass(high_hz, rate);
+    double sum = 0;
+    from = std::max<int64_t>(from, 0);
+    to = std::min<int64_t>(to, (int64_t)mono.size());
+    for (int64_t i = std::max<int64_t>(0, from - rate / 10); i < to; i++) {
+        double v = lp.run(hp.run(mono[i]));
+        if (i >= from)
+            sum += v * v;
+    }
+    return db(sum / std::max<int64_t>(1, to - from) / std::log2(high_hz / low_hz));
+}
+
+const report_section *section_named(const std::vector<report_section> &sections, const char *name)
+{
+    for (const report_section &s : sections)
+        if (s.name == name)
+            return &s;
+    return nullptr;
+}
+
+// The spectrum's balance: the intro's low mids against the mids, and the
+// theme's and cascade's presence against the mids (the hook's beside them).
+void measure_bands(const std::vector<double> &mono, music_figures &f)
+{
+    auto span = [&](const char *first, const char *last, double &out, double low, double high) {
+        const report_section *a = section_named(f.sections, first), *b = section_named(f.sections, last);
+        out = NAN;
+        if (a && b)
+            out = band_per_octave(mono, low, high, std::lround(a->start * rate), std::lround(b->end * rate)) -
+                  band_per_octave(mono, 500, 2000, std::lround(a->start * rate), std::lround(b->end * rate));
+    };
+    span("intro", "intro", f.intro_low_mids_db, 200, 500);
+    span("theme", "cascade", f.presence_db, 2000, 5000);
+    span("hook", "hook", f.hook_presence_db, 2000, 5000);
+}
+
+// The ring-out: the fall of the momentary loudness over the 2 s before the
+// master's fade, and the steepest 0.25 s fall of a band below 150 Hz from
+// the last attack to the fade while 300-2000 Hz holds (falls under 6 dB).
+void measure_ending(const std::vector<int16_t> &x, const std::vector<double> &mono, music_figures &f)
+{
+    int64_t fade = (int64_t)mono.size() - (int64_t)(master_fade_seconds * rate);
+    f.ending_fall = loudness_momentary(x, fade - 2 * rate) - loudness_momentary(x, fade);
+    f.low_drop_db = 0;
+    f.low_drop_at = 0;
+    const int64_t frame = rate / 20, lag = 5;  // 50 ms frames, 0.25 s apart
+    int64_t from = std::lround(f.ring_out * rate);
+    if (from >= fade)
+        return;
+    const double bands[4][2] = {{20, 40}, {40, 80}, {80, 150}, {300, 2000}};
+    std::vector<double> level[4];
+    for (int b = 0; b < 4; b++) {
+        biquad_pair hp = butterworth4_high_pass(bands[b][0], rate), lp = butterworth4_low_pass(bands[b][1], rate);
+        double sum = 0;
+        for (int64_t i = std::max<int64_t>(0, from - rate); i < fade; i++) {
+            double v = lp.run(hp.run(mono[i]));
+            if (i < from)
+                continue;
+            sum += v * v;
+            if ((i - from + 1) % frame == 0) {
+                level[b].push_back(db(sum / frame));
+                sum = 0;
+            }
+        }
+    }
+    for (size_t k = 0; k + lag < level[3].size(); k++) {
+        if (level[3][k] - level[3][k + lag] >= 6.0)
+            continue;
+        for (int b = 0; b < 3; b++)
+            if (level[b][k] - level[b][k + lag] > f.low_drop_db) {
+                f.low_drop_db = level[b][k] - level[b][k + lag];
+                f.low_drop_at = f.ring_out + (double)(k * frame) / rate;
+            }
+    }
+}
 
 std::vector<double> mono_of(const std::vector<int16_t> &x)
 {
@@ -55,30 +154,44 @@ std::vector<double> mono_of(const std::vector<int16_t> &x)
     return m;
 }
 
-void measure_loudness(const std::vector<int16_t> &x, music_figures &f)
+void measure_loudness(const std::vector<int16_t> &x, const score &sc, music_figures &f)
 {
     loudness_figures l = loudness_measure(x, true);
     f.integrated = l.integrated;
     f.true_peak_db = l.true_peak_db;
-    auto time_of = [](size_t k) { return (double)((k + 1) * loudness_step) / rate; };
-    for (const form_part &p : form) {
-        report_section s{p.name, p.first, p.last, 0, 1e9, -1e9};
-        double t0 = bar_seconds(p.first) + 3.0, t1 = bar_seconds(p.last + 1);
-        double power = 0;
-        int n = 0;
-        for (size_t k = 0; k < l.short_term.size(); k++)
-            if (time_of(k) >= t0 && time_of(k) <= t1) {
-                power += std::pow(10.0, l.short_term[k] / 10.0);
+    for (const score_section &p : sc.sections) {
+        report_section s{p.name, p.first_bar, p.last_bar, p.melody};
+        s.start = bar_seconds(p.first_bar);
+        s.end = bar_seconds(p.last_bar + 1);
+        s.mean = section_mean(l.short_term, s.start, s.end);
+        s.low = 1e9;
+        s.high = -1e9;
+        s.fall = 0;
+        for (size_t k = 0; k < l.short_term.size(); k++) {
+            double t = time_of(k);
+            if (t >= s.start + 3.0 && t <= s.end) {
                 s.low = std::min(s.low, l.short_term[k]);
                 s.high = std::max(s.high, l.short_term[k]);
-                n++;
             }
-        s.mean = n ? db(power / n) : -HUGE_VAL;
+            // A fall into the section: from up to 3 s before a value in it.
+            for (size_t j = k; t >= s.start && t <= s.end && j-- > 0 && time_of(j) >= t - 3.0;)
+                s.fall = std::max(s.fall, l.short_term[j] - l.short_term[k]);
+        }
         f.sections.push_back(s);
     }
+    f.late_peak = f.early_peak = -HUGE_VAL;
+    double late = sc.sections.size() > 0 ? -1 : 0;
+    for (const report_section &s : f.sections)
+        if (s.name == "return")
+            late = s.start;
+    f.late_from = late;
+    for (size_t k = 0; late >= 0 && k < l.short_term.size(); k++)
+        (time_of(k) - 3.0 >= late ? f.late_peak : f.early_peak) =
+            std::max(time_of(k) - 3.0 >= late ? f.late_peak : f.early_peak, l.short_term[k]);
     double run = 0;
     f.quiet_seconds = 0;
-    for (size_t k = 0; k < l.short_term.size() && time_of(k) <= ring_out; k++) {
+    f.ring_out = ring_out_of(sc);
+    for (size_t k = 0; k < l.short_term.size() && time_of(k) <= f.ring_out; k++) {
         run = l.short_term[k] < -24.0 ? run + (double)loudness_step / rate : 0;
         f.quiet_seconds = std::max(f.quiet_seconds, run);
     }
@@ -130,42 +243,45 @@ void measure_level(const std::vector<int16_t> &x, music_figures &f)
     f.sub_20hz_share = energy > 0 ? low / energy : 0;
 }
 
-// Energy in 5 ms frames of the note's band around frame e: the highest
-// frame from e on within 25 ms over the mean of the 25 ms before.
-double band_rise_db(const std::vector<double> &mono, int64_t e, int note)
+// The energy at a note's first three harmonics (a sixth of an octave around
+// each, run forwards and backwards so it adds no delay) in the 25 ms from
+// frame e against the 25 ms before, dB.
+double harmonics_rise_db(const std::vector<double> &mono, int64_t e, int note)
 {
     double f0 = 440.0 * std::pow(2.0, (note - 69) / 12.0);
-    double hz = f0 * std::ceil(200.0 / f0 - 1e-9);
     int64_t from = std::max<int64_t>(0, e - 200 * ms), to = std::min<int64_t>((int64_t)mono.size(), e + 200 * ms);
-    std::vector<double> band(mono.begin() + from, mono.begin() + to);
-    for (int pass = 0; pass < 2; pass++) {
-        biquad bp = biquad_band_pass(hz, rate, 8.65);
-        for (double &v : band)
-            v = bp.run(v);
-        std::reverse(band.begin(), band.end());
+    double before = 0, after = 0;
+    for (int h = 1; h <= 3 && h * f0 < 0.45 * rate; h++) {
+        std::vector<double> band(mono.begin() + from, mono.begin() + to);
+        for (int pass = 0; pass < 2; pass++) {
+            biquad bp = biquad_band_pass(h * f0, rate, 8.65);
+            for (double &v : band)
+                v = bp.run(v);
+            std::reverse(band.begin(), band.end());
+        }
+        for (int64_t i = std::max(e - 25 * ms, from); i < e; i++)
+            before += band[i - from] * band[i - from];
+        for (int64_t i = e; i < std::min(e + 25 * ms, to); i++)
+            after += band[i - from] * band[i - from];
     }
-    auto energy = [&](int64_t a, int64_t b) {
-        double sum = 0;
-        for (int64_t i = std::max(a, from); i < std::min(b, to); i++)
-            sum += band[i - from] * band[i - from];
-        return sum / (double)(b - a);
-    };
-    double before = energy(e - 25 * ms, e), after = 0;
-    for (int64_t a = e; a + 5 * ms <= e + 25 * ms; a += ms)
-        after = std::max(after, energy(a, a + 5 * ms));
     return db(after) - db(before);
 }
 
 void measure_piano(const std::vector<double> &mono, const score &s, music_figures &f)
 {
-    f.piano_notes = f.piano_heard = 0;
+    f.piano_notes = f.piano_heard = f.piano_outside = 0;
     std::vector<table_row> rows = table_rows(s, "piano");
     for (size_t i = 0; i < rows.size(); i++) {
         const note_event &e = rows[i].event;
-        if (note_event_is_end(e) || e.velocity < 40)
+        if (note_event_is_end(e))
             continue;
+        int64_t at = std::lround((double)e.time * rate);
+        if (at < 25 * ms || at + 25 * ms > (int64_t)mono.size()) {
+            f.piano_outside++;
+            continue;
+        }
         f.piano_notes++;
-        double rise = band_rise_db(mono, std::lround((double)e.time * rate), e.note);
+        double rise = harmonics_rise_db(mono, at, e.note);
         if (rise >= 3.0)
             f.piano_heard++;
         else
@@ -206,8 +322,10 @@ void measure_onsets(const std::vector<double> &mono, const score &s, music_figur
                 continue;
             o.rows++;
             int64_t e = std::lround((double)row.event.time * rate);
-            if (e < 25 * ms || e + 6 * ms >= (int64_t)t.size())
+            if (e < 25 * ms || e + 6 * ms >= (int64_t)t.size()) {
+                o.outside++;
                 continue;
+            }
             double background = 0, attack = 0;
             for (int64_t i = e - 25 * ms; i < e - 2 * ms; i++)
                 background = std::max(background, t[i]);
@@ -229,13 +347,181 @@ void measure_onsets(const std::vector<double> &mono, const score &s, music_figur
     }
 }
 
+// Interleaved stereo of a part, times a gain.
+std::vector<float> interleaved_of(const music_audio &a, double gain)
+{
+    std::vector<float> x(2 * a.left.size());
+    for (size_t i = 0; i < a.left.size(); i++) {
+        x[2 * i] = (float)(a.left[i] * gain);
+        x[2 * i + 1] = (float)(a.right[i] * gain);
+    }
+    return x;
+}
+
+// Power at one frequency over a Hann-windowed stretch (Goertzel).
+double power_at(const std::vector<double> &x, int64_t from, int64_t n, double hz)
+{
+    double w = 2 * M_PI * hz / rate, c = 2 * std::cos(w), s1 = 0, s2 = 0;
+    for (int64_t i = 0; i < n; i++) {
+        double v = x[from + i] * (0.5 - 0.5 * std::cos(2 * M_PI * i / n));
+        double s0 = v + c * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return s1 * s1 + s2 * s2 - c * s1 * s2;
+}
+
+void measure_margin(const std::vector<double> &melody, const std::vector<double> &rest, const score &s, int part,
+                    const report_section &section, report_margin &m)
+{
+    std::vector<double> margins;
+    int partials = 0, louder = 0;
+    for (const score_note &n : s.notes) {
+        double t = score_seconds(n.start);
+        if (n.part != part || t < section.start || t >= section.end)
+            continue;
+        int64_t from = score_sample(n.start, rate);
+        int64_t len = std::min<int64_t>({score_sample(n.start + n.length, rate) - from, rate / 2,
+                                         (int64_t)melody.size() - from});
+        if (len < rate / 50)
+            continue;
+        double f0 = 440.0 * std::pow(2.0, (n.note - 69) / 12.0), strongest = 0;
+        std::vector<double> mp, rp;
+        for (int h = 1; h * f0 < 8000; h++) {
+            mp.push_back(power_at(melody, from, len, h * f0));
+            rp.push_back(power_at(rest, from, len, h * f0));
+            strongest = std::max(strongest, mp.back());
+        }
+        double own = 0, others = 0;
+        for (size_t h = 0; h < mp.size(); h++)
+            if (mp[h] >= 1e-3 * strongest && strongest > 0) {
+                own += mp[h];
+                others += rp[h];
+                partials++;
+                louder += rp[h] > mp[h];
+            }
+        if (own > 0)
+            margins.push_back(db(own) - db(others));
+    }
+    m.notes = (int)margins.size();
+    if (margins.empty())
+        return;
+    std::sort(margins.begin(), margins.end());
+    m.median_db = margins[margins.size() / 2];
+    m.rest_louder = (double)louder / partials;
+}
+
+// Lowest, 10 %, median, 90 % and highest of some values.
+void spread(std::vector<double> v, double out[5])
+{
+    std::sort(v.begin(), v.end());
+    const double points[5] = {0, 0.1, 0.5, 0.9, 1};
+    for (int k = 0; k < 5 && !v.empty(); k++)
+        out[k] = v[(size_t)std::lround(points[k] * (double)(v.size() - 1))];
+}
+
+void measure_attacks(const std::vector<music_row_attack> &rows, const score &s, music_figures &f)
+{
+    for (const char *name : table_names) {
+        report_attacks a;
+        a.table = name;
+        std::vector<double> tenth, half;
+        for (const music_row_attack &r : rows) {
+            const score_note &n = s.notes[r.note];
+            if (s.parts[n.part].table != name)
+                continue;
+            a.rows++;
+            if (!r.sounds)
+                continue;
+            a.sounding++;
+            tenth.push_back(r.tenth_ms);
+            half.push_back(r.half_ms);
+            if (std::fabs(r.tenth_ms) <= 1.0)
+                a.within_1ms++;
+            else
+                a.off.push_back({r.note, score_position_text(n.start), n.note, n.velocity, r.tenth_ms});
+        }
+        spread(tenth, a.tenth);
+        spread(half, a.half);
+        std::stable_sort(a.off.begin(), a.off.end(), [](const report_row &x, const report_row &y) {
+            return std::fabs(x.value) > std::fabs(y.value);
+        });
+        f.attacks.push_back(a);
+    }
+}
+
+std::vector<double> mono_of(const music_audio &a)
+{
+    std::vector<double> m(a.left.size());
+    for (size_t i = 0; i < m.size(); i++)
+        m[i] = 0.5 * ((double)a.left[i] + a.right[i]);
+    return m;
+}
+
 const char *verdict(bool ok) { return ok ? "ok" : "MISSED"; }
 
-void print_rows(const std::vector<report_row> &rows, const char *unit, FILE *out)
+void print_rows(const std::vector<report_row> &rows, const char *unit, FILE *out, size_t most = SIZE_MAX)
 {
-    for (const report_row &r : rows)
+    if (rows.size() > most)
+        fprintf(out, "      (the %zu worst of %zu)\n", most, rows.size());
+    for (const report_row &r : std::vector<report_row>(rows.begin(), rows.begin() + std::min(most, rows.size())))
         fprintf(out, "      row %3zu  %-22s note %3d  velocity %3d  %+.2f %s\n", r.row, r.where.c_str(), r.note,
                 r.velocity, r.value, unit);
+}
+
+// The form's figures against the arrangement's targets.
+void print_form(const music_figures &f, FILE *out)
+{
+    const report_section *cascade = section_named(f.sections, "cascade"),
+                         *ret = section_named(f.sections, "return"), *tom = section_named(f.sections, "tom break");
+    if (cascade && ret)
+        fprintf(out, "return against cascade %+.1f LU   (within 1 LU: %s)\n", ret->mean - cascade->mean,
+                verdict(ret->mean >= cascade->mean - 1.0));
+    if (f.late_from >= 0)
+        fprintf(out, "loudest 3 s from %.1f s to the end %.1f LUFS, before %.1f LUFS   (at least as loud: %s)\n",
+                f.late_from, f.late_peak, f.early_peak, verdict(f.late_peak >= f.early_peak));
+    if (tom)
+        fprintf(out, "tom break              %.1f LUFS, falls %.1f LU within 3 s into it   (at least -16, under 6: %s)\n",
+                tom->mean, tom->fall, verdict(tom->mean >= -16.0 && tom->fall <= 6.0));
+    fprintf(out, "intro 200-500 Hz over 0.5-2 kHz   %+.1f dB per octave   (at most +2: %s)\n", f.intro_low_mids_db,
+            verdict(f.intro_low_mids_db <= 2.0));
+    fprintf(out, "theme and cascade 2-5 kHz over 0.5-2 kHz   %+.1f dB per octave (hook %+.1f)   (at least -8: %s)\n",
+            f.presence_db, f.hook_presence_db, verdict(f.presence_db >= -8.0));
+    fprintf(out, "ring-out: momentary loudness falls %.1f LU over the 2 s before the fade   (at least 8: %s)\n",
+            f.ending_fall, verdict(f.ending_fall >= 8.0));
+    fprintf(out, "ring-out: below 150 Hz falls at most %.1f dB in 0.25 s (at %.2f s) while 300-2000 Hz holds   "
+                 "(at most 18: %s)\n",
+            f.low_drop_db, f.low_drop_at, verdict(f.low_drop_db <= 18.0));
+    if (!f.alone) {
+        fprintf(out, "parts alone            not measured (give the soundfonts after the music)\n");
+        return;
+    }
+    fprintf(out, "parts alone at the mix's gain, by section (short-term LUFS, power mean):\n");
+    for (const report_section &s : f.sections) {
+        bool ok = !s.melody.empty() && s.loudest == s.melody;
+        fprintf(out, "  %-18s loudest %-8s %6.1f   melody %-8s %6.1f   (the melody loudest: %s)\n", s.name.c_str(),
+                s.loudest.c_str(), s.loudest_lufs, s.melody.empty() ? "none" : s.melody.c_str(), s.melody_lufs,
+                s.melody.empty() ? "no melody named" : verdict(ok));
+    }
+    fprintf(out, "melodies over the rest on their own partials (median over notes; share where the rest is louder):\n");
+    for (const report_margin &m : f.margins) {
+        double target = m.section == "intro" ? 10.0 : 18.0;
+        fprintf(out, "  %-18s %-8s %3d notes  %+5.1f dB  %4.0f %%   (at least +%.0f dB%s: %s)\n", m.section.c_str(),
+                m.part.c_str(), m.notes, m.median_db, 100.0 * m.rest_louder, target,
+                m.section == "intro" ? ", at most 15 %" : "",
+                verdict(m.median_db >= target && (m.section != "intro" || m.rest_louder <= 0.15)));
+    }
+    fprintf(out, "table rows' attacks on their parts alone, ms from the table time (lowest, 10 %%, median, 90 %%, "
+                 "highest):\n");
+    for (const report_attacks &a : f.attacks) {
+        fprintf(out, "  %-8s %3d rows, %3d sounding, %3d within 1 ms at a tenth of what each adds   (every row: %s)\n",
+                a.table.c_str(), a.rows, a.sounding, a.within_1ms, verdict(a.within_1ms == a.rows));
+        fprintf(out, "      at 10 %% of its peak  %+6.2f %+6.2f %+6.2f %+6.2f %+6.2f\n", a.tenth[0], a.tenth[1], a.tenth[2],
+                a.tenth[3], a.tenth[4]);
+        fprintf(out, "      at 50 %% of its peak  %+6.2f %+6.2f %+6.2f %+6.2f %+6.2f\n", a.half[0], a.half[1], a.half[2],
+                a.half[3], a.half[4]);
+        print_rows(a.off, "ms", out, 8);
+    }
 }
 
 }  // namespace
@@ -244,12 +530,60 @@ music_figures music_measure(const std::vector<int16_t> &interleaved, const score
 {
     music_figures f{};
     f.seconds = (double)(interleaved.size() / 2) / rate;
-    measure_loudness(interleaved, f);
+    measure_loudness(interleaved, s, f);
     measure_level(interleaved, f);
     std::vector<double> mono = mono_of(interleaved);
     measure_piano(mono, s, f);
+    measure_bands(mono, f);
+    measure_ending(interleaved, mono, f);
     measure_onsets(mono, s, f);
     return f;
+}
+
+void music_measure_parts(const std::vector<music_audio> &wet, const std::vector<music_row_attack> &rows,
+                         const score &s, music_figures &f)
+{
+    f.alone = true;
+    music_audio sum;
+    for (const music_audio &a : wet) {
+        sum.left.resize(std::max(sum.left.size(), a.left.size()));
+        sum.right.resize(sum.left.size());
+        for (size_t i = 0; i < a.left.size(); i++) {
+            sum.left[i] += a.left[i];
+            sum.right[i] += a.right[i];
+        }
+    }
+    double gain = std::pow(10.0, (master_loudness - loudness_measure(interleaved_of(sum, 1.0), false).integrated) / 20.0);
+    for (size_t p = 0; p < wet.size() && p < s.parts.size(); p++) {
+        std::vector<double> st = loudness_measure(interleaved_of(wet[p], gain), true).short_term;
+        for (report_section &section : f.sections) {
+            double mean = section_mean(st, section.start, section.end);
+            if (section.loudest.empty() || mean > section.loudest_lufs) {
+                section.loudest = s.parts[p].name;
+                section.loudest_lufs = mean;
+            }
+            if (section.melody == s.parts[p].name)
+                section.melody_lufs = mean;
+        }
+    }
+    std::vector<double> all = mono_of(sum);
+    for (const report_section &section : f.sections) {
+        int part = -1;
+        for (size_t p = 0; p < s.parts.size() && p < wet.size(); p++)
+            if (s.parts[p].name == section.melody && !s.parts[p].drums)
+                part = (int)p;
+        if (part < 0)
+            continue;
+        std::vector<double> melody = mono_of(wet[part]), rest(all.size());
+        for (size_t i = 0; i < all.size(); i++)
+            rest[i] = all[i] - (i < melody.size() ? melody[i] : 0.0);
+        report_margin m;
+        m.section = section.name;
+        m.part = section.melody;
+        measure_margin(melody, rest, s, part, section, m);
+        f.margins.push_back(m);
+    }
+    measure_attacks(rows, s, f);
 }
 
 void music_print(const music_figures &f, FILE *out)
@@ -258,10 +592,12 @@ void music_print(const music_figures &f, FILE *out)
     fprintf(out, "integrated loudness    %.1f LUFS   (target -16 +-1: %s)\n", f.integrated,
             verdict(std::fabs(f.integrated + 16.0) <= 1.0));
     fprintf(out, "short-term loudness by section (3 s, LUFS: power mean, lowest, highest):\n");
+    if (f.sections.empty())
+        fprintf(out, "  the score names no sections\n");
     const report_section *hook = nullptr, *theme = nullptr;
     for (const report_section &s : f.sections) {
-        fprintf(out, "  %-18s bars %2d-%2d  %6.1f  %6.1f  %6.1f\n", s.name.c_str(), s.first_bar, s.last_bar,
-                s.mean, s.low, s.high);
+        fprintf(out, "  %-18s bars %2d-%2d  %6.1f  %6.1f  %6.1f   largest fall within 3 s into it %4.1f LU\n",
+                s.name.c_str(), s.first_bar, s.last_bar, s.mean, s.low, s.high, s.fall);
         if (s.name == "hook")
             hook = &s;
         if (s.name == "theme")
@@ -270,9 +606,10 @@ void music_print(const music_figures &f, FILE *out)
     if (hook && theme)
         fprintf(out, "theme against hook     %+.1f LU   (within 3 LU: %s)\n", theme->mean - hook->mean,
                 verdict(std::fabs(theme->mean - hook->mean) <= 3.0));
-    double four_bars = 4 * 4 * 60.0 / 127.0;
+    double four_bars = bar_seconds(5);
     fprintf(out, "longest stretch below -24 LUFS short-term before the ring-out  %.1f s   (under 4 bars, %.2f s: %s)\n",
             f.quiet_seconds, four_bars, verdict(f.quiet_seconds < four_bars));
+    print_form(f, out);
     fprintf(out, "sample peak            %.2f dBFS\n", f.sample_peak_db);
     fprintf(out, "true peak (4x)         %.2f dBTP   (at most -1: %s)\n", f.true_peak_db,
             verdict(f.true_peak_db <= -1.0));
@@ -290,16 +627,20 @@ void music_print(const music_figures &f, FILE *out)
     fprintf(out, "energy below 20 Hz     %.3f %%   (under 0.5 %%: %s)\n", 100.0 * f.sub_20hz_share,
             verdict(f.sub_20hz_share < 0.005));
     double heard = f.piano_notes ? (double)f.piano_heard / f.piano_notes : 0;
-    fprintf(out, "piano notes heard      %d of %d with velocity 40 or more, %.1f %%   (at least 90 %%: %s)\n",
-            f.piano_heard, f.piano_notes, 100.0 * heard, verdict(heard >= 0.9));
+    fprintf(out, "piano rows heard       %d of %d (first three harmonics up 3 dB in 25 ms), %.1f %%   (at least 92 %%: %s)\n",
+            f.piano_heard, f.piano_notes, 100.0 * heard, verdict(heard >= 0.92));
+    if (f.piano_outside)
+        fprintf(out, "    %d not measured: outside the music\n", f.piano_outside);
     if (!f.piano_unheard.empty())
-        fprintf(out, "    not heard (rise of the pitch band within 25 ms):\n");
+        fprintf(out, "    not heard (rise at the first three harmonics):\n");
     print_rows(f.piano_unheard, "dB", out);
     fprintf(out, "table rows' onsets (rows whose attack stands clear enough to measure):\n");
     for (const report_onsets &o : f.onsets) {
         fprintf(out, "  %-8s %3d rows, %3d measured, %3d within 1 ms, worst %.2f ms, mean %+.2f ms   (%s)\n",
                 o.table.c_str(), o.rows, o.measured, o.within_1ms, o.worst_ms, o.mean_ms,
                 verdict(o.within_1ms == o.measured));
+        if (o.outside)
+            fprintf(out, "      %d not measured: outside the music\n", o.outside);
         print_rows(o.late, "ms", out);
     }
 }

@@ -1,24 +1,22 @@
 // The figures a listener's complaints come down to, measured on the music
-// file: loudness over the form, peaks, mono fold-down, DC and sub-sonic
-// energy, whether the piano's notes are heard, and where the table rows'
-// attacks land.
+// file: loudness over the form (the sections the score names), the
+// arrangement's balance and ring-out, peaks, mono fold-down, DC and
+// sub-sonic energy, whether the piano's notes are heard, and where the table
+// rows' attacks land; and on the parts rendered alone: which is loudest in
+// each section, each melody's margin on its own partials, every row's attack.
 //
-// Owns: nothing. Depends on: the score and its tables, libebur128, the
-// filter sections. Threads: any.
+// Owns: nothing. Depends on: the score and its tables, the renderer's audio
+// record, libebur128, the filter sections. Threads: any.
 #pragma once
 
+#include "render.h"
 #include "score.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
-
-struct report_section {
-    std::string name;
-    int first_bar, last_bar;
-    double mean, low, high;  // short-term LUFS: power mean, lowest, highest
-};
 
 // A row the report names: where it is and what was measured there.
 struct report_row {
@@ -28,9 +26,40 @@ struct report_row {
     double value;       // dB of rise, or ms of onset offset
 };
 
+struct report_section {
+    std::string name;
+    int first_bar, last_bar;
+    std::string melody;      // the part carrying its tune, or empty
+    double start, end;       // seconds
+    double mean, low, high;  // short-term LUFS: power mean, lowest, highest
+    double fall;             // LU: the largest fall within 3 s into a value in it
+    // From the parts alone, at the mix's gain (NaN or empty unmeasured):
+    std::string loudest;     // the part loudest alone
+    double loudest_lufs = NAN, melody_lufs = NAN;
+};
+
+// A melody against the rest of the mix on its own partials.
+struct report_margin {
+    std::string section, part;
+    int notes = 0;
+    double median_db = NAN;   // over its notes
+    double rest_louder = NAN; // share of its partials where the rest is louder
+};
+
+// Where a table's rows attack, measured by what each adds to its part alone
+// (music_row_attacks): at a tenth and a half of its peak, in ms from their
+// times (lowest, 10 %, median, 90 %, highest).
+struct report_attacks {
+    std::string table;
+    int rows = 0, sounding = 0, within_1ms = 0;
+    double tenth[5] = {}, half[5] = {};
+    std::vector<report_row> off;  // rows more than 1 ms off, the worst first
+};
+
 struct report_onsets {
     std::string table;
     int rows = 0, measured = 0, within_1ms = 0;
+    int outside = 0;  // rows too near the music's ends (or past them) to measure
     double worst_ms = 0, mean_ms = 0;
     std::vector<report_row> late;  // measured more than 1 ms off
 };
@@ -38,7 +67,17 @@ struct report_onsets {
 struct music_figures {
     double seconds;
     double integrated;                 // LUFS
-    std::vector<report_section> sections;
+    std::vector<report_section> sections;  // as the score names them
+    double ring_out;                   // seconds: the score's last attack
+    double late_from;                  // seconds: the return's start (-1: the score names no return)
+    double late_peak, early_peak;      // the loudest short-term LUFS from there to the end, and before
+    double intro_low_mids_db;          // the intro's 200-500 Hz over its 0.5-2 kHz, per octave
+    double presence_db, hook_presence_db;  // 2-5 kHz over 0.5-2 kHz per octave: theme and cascade, hook
+    double ending_fall;                // LU the momentary loudness falls over the 2 s before the fade
+    double low_drop_db, low_drop_at;   // the steepest 0.25 s fall below 150 Hz after the last attack, and when
+    bool alone = false;                // the parts alone were measured
+    std::vector<report_margin> margins;
+    std::vector<report_attacks> attacks;
     double quiet_seconds;              // longest short-term stretch below -24 LUFS before the ring-out
     double sample_peak_db, true_peak_db;
     int clipped;                       // samples at full scale
@@ -47,7 +86,8 @@ struct music_figures {
     int mono_seconds_over_3db;
     double dc;                         // the larger channel's mean, full scale 1
     double sub_20hz_share;             // of the energy
-    int piano_notes, piano_heard;      // rows of velocity 40 or more; of them, heard
+    int piano_notes, piano_heard;      // rows measured; of them, heard
+    int piano_outside;                 // rows too near the music's ends, not measured
     std::vector<report_row> piano_unheard;
     std::vector<int> mono_seconds;     // the seconds over 3 dB
     std::vector<report_onsets> onsets;
@@ -55,6 +95,11 @@ struct music_figures {
 
 // Interleaved 16-bit stereo at 48 kHz, the score it was rendered from.
 music_figures music_measure(const std::vector<int16_t> &interleaved, const score &s);
+
+// The figures of the parts rendered alone, and of the table rows' attacks
+// as the renderer measures them, into f.
+void music_measure_parts(const std::vector<music_audio> &parts, const std::vector<music_row_attack> &rows,
+                         const score &s, music_figures &f);
 
 // The figures as text, each with its target.
 void music_print(const music_figures &f, FILE *out);

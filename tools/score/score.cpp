@@ -312,6 +312,7 @@ struct parser {
     std::map<int64_t, chord> chart;       // chord changes by position
     std::map<std::string, motif> motifs;
     motif *defining = nullptr;
+    std::vector<int> section_lines;       // where each section was named
 
     explicit parser(score &s) : out(s) {}
 
@@ -395,6 +396,21 @@ struct parser {
     void play_line(const std::vector<std::string> &w);
     void run_line(const std::vector<std::string> &w);
     void event_line(const std::vector<std::string> &w);
+    void section_line(const std::vector<std::string> &w);
+
+    // A section's melody names a part, which may come after it.
+    void check_melodies()
+    {
+        for (size_t i = 0; i < out.sections.size(); i++) {
+            const score_section &s = out.sections[i];
+            bool found = s.melody.empty();
+            for (const score_part &p : out.parts)
+                found = found || p.name == s.melody;
+            line = section_lines[i];
+            if (!found)
+                fail("section \"" + s.name + "\" names the melody \"" + s.melody + "\", which is no part");
+        }
+    }
 };
 
 // The part settings that are a number in a range.
@@ -487,6 +503,38 @@ void parser::chords_line(const std::vector<std::string> &w)
         for (size_t k = 0; k < pieces.size(); k++)
             chart[(b - 1) * milli_per_bar + (int64_t)k * span] = parse_chord(pieces[k]);
     }
+}
+
+// "section 35-38 tom break melody=drums": a stretch of the form, named by
+// the words after its bars, in bar order after the sections before it.
+void parser::section_line(const std::vector<std::string> &w)
+{
+    if (defining)
+        fail("a section inside a motif");
+    if (w.size() < 3)
+        fail("section FIRST-LAST NAME [melody=PART]");
+    score_section s;
+    size_t dash = w[1].find('-');
+    s.first_bar = parse_int(w[1].substr(0, dash), 1, 10000, "bar");
+    s.last_bar = dash == std::string::npos ? s.first_bar : parse_int(w[1].substr(dash + 1), 1, 10000, "bar");
+    if (s.last_bar < s.first_bar)
+        fail("a section's last bar before its first");
+    if (!out.sections.empty() && s.first_bar <= out.sections.back().last_bar)
+        fail("sections overlap or are out of order");
+    for (size_t i = 2; i < w.size(); i++) {
+        if (w[i].find('=') == std::string::npos) {
+            s.name += (s.name.empty() ? "" : " ") + w[i];
+            continue;
+        }
+        auto [key, value] = parse_setting(w[i]);
+        if (key != "melody")
+            fail("unknown section setting \"" + key + "\"");
+        s.melody = value;
+    }
+    if (s.name.empty())
+        fail("a section needs a name");
+    out.sections.push_back(s);
+    section_lines.push_back(line);
 }
 
 // "motif NAME [bars=N] [voice=NOTE] [bass=NOTE]" ... "end".
@@ -655,6 +703,8 @@ void parser::statement(const std::vector<std::string> &w)
         play_line(w);
     } else if (head == "run") {
         run_line(w);
+    } else if (head == "section") {
+        section_line(w);
     } else {
         event_line(w);
     }
@@ -712,6 +762,7 @@ bool score_parse(const std::string &text, score &out, std::string &error)
         }
         if (p.defining)
             fail("motif without end");
+        p.check_melodies();
     } catch (const parse_error &e) {
         error = "line " + std::to_string(p.line) + ": " + e.reason;
         return false;
@@ -745,6 +796,8 @@ int64_t score_sample(int64_t milliticks, int64_t sample_rate)
     int64_t num = milliticks * sample_rate, den = score_ticks_per_second * score_milli;
     return (2 * num + den) / (2 * den);
 }
+
+int64_t score_bar_start(int bar) { return (bar - 1) * milli_per_bar; }
 
 std::string score_position_text(int64_t milliticks)
 {

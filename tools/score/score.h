@@ -46,9 +46,19 @@ struct score_note {
     int line;        // source line, for messages and row comments
 };
 
+// A stretch of the form ("section 15-22 hook melody=jumpers"): its bars and
+// the part that carries its tune, if one does. The music's report measures
+// the form by these.
+struct score_section {
+    std::string name;
+    int first_bar = 1, last_bar = 1;
+    std::string melody;  // a part's name, or empty
+};
+
 struct score {
     std::vector<score_part> parts;
     std::vector<score_note> notes;  // in source order
+    std::vector<score_section> sections;  // in source order, in bar order
 };
 
 // Parses a score text. On failure returns false with "line N: reason" in
@@ -64,6 +74,9 @@ float score_seconds(int64_t milliticks);
 
 // The sample frame nearest to the exact time of a position >= 0.
 int64_t score_sample(int64_t milliticks, int64_t sample_rate);
+
+// The position of beat 1 of a bar (bar 1 at 0).
+int64_t score_bar_start(int bar);
 
 // "bar 22, beat 3+457": the position as the score would write it.
 std::string score_position_text(int64_t milliticks);

@@ -253,3 +253,28 @@ TEST(MusicRender, ShowPartsFoldToMonoWithoutOffset)
         EXPECT_LT(std::fabs(sum / n), 0.01 * std::sqrt(both / n)) << "offset against its level";
     }
 }
+
+// Every table row of the show, measured by what it adds to its part alone
+// (its own sound with the part's, less what it cuts short when it strikes a
+// key its part still sounds): it reaches a tenth of its peak within 1 ms of
+// its time. A restruck key damps the note before it as the new one starts,
+// which measured alone would put the row up to 2 ms off.
+TEST(MusicRender, EveryTableRowAttacksWithinAMillisecond)
+{
+    const score &show = show_score();
+    std::vector<music_row_attack> rows;
+    std::string error;
+    ASSERT_TRUE(music_row_attacks(show, show_fonts, 91 * music_rate, rows, error)) << error;
+    size_t table_notes = 0;
+    for (const score_note &n : show.notes)
+        table_notes += !show.parts[n.part].table.empty();
+    EXPECT_EQ(rows.size(), table_notes);
+    for (const music_row_attack &r : rows) {
+        const score_note &n = show.notes[r.note];
+        SCOPED_TRACE(testing::Message() << show.parts[n.part].name << " note " << n.note << " at "
+                                        << score_position_text(n.start));
+        ASSERT_TRUE(r.sounds);
+        EXPECT_LE(std::fabs(r.tenth_ms), 1.0);
+        EXPECT_GT(r.half_ms, r.tenth_ms - 1e-9);
+    }
+}

@@ -174,6 +174,22 @@ TEST(ScoreParse, PartsSoundAndMixSettings)
               (std::vector<int>{100, 64, 0, 100, 0, 0, 100, 100}));
 }
 
+// The form as the score names it: bars, a name of several words, the part
+// carrying the tune (defined before or after).
+TEST(ScoreParse, SectionsNameTheForm)
+{
+    score s = parse_score("section 1-14 intro melody=line\nsection 35-38 tom break\nsection 40 tag\n"
+                          "part line\n1 C4\n");
+    ASSERT_EQ(s.sections.size(), 3u);
+    EXPECT_EQ(s.sections[0].name, "intro");
+    EXPECT_EQ(s.sections[0].melody, "line");
+    EXPECT_EQ((std::vector<int>{s.sections[0].first_bar, s.sections[0].last_bar}), (std::vector<int>{1, 14}));
+    EXPECT_EQ(s.sections[1].name, "tom break");
+    EXPECT_EQ(s.sections[1].melody, "");
+    EXPECT_EQ((std::vector<int>{s.sections[2].first_bar, s.sections[2].last_bar}), (std::vector<int>{40, 40}));
+    EXPECT_EQ(score_bar_start(40), 39 * 4 * 480 * 1000LL);
+}
+
 TEST(ScoreParse, ErrorsNameTheLine)
 {
     struct {
@@ -214,6 +230,12 @@ TEST(ScoreParse, ErrorsNameTheLine)
         {"chords 1 G/X", "line 1: bad bass in chord \"G/X\""},
         {"end", "line 1: end without a motif"},
         {"chords 1 G\nmotif m voice=G9\n1 c2\nend\npart p\nplay m 1", "line 6: note 131 is outside 0..127"},
+        {"section 1-4", "line 1: section FIRST-LAST NAME"},
+        {"section 5-4 intro", "line 1: a section's last bar before its first"},
+        {"section 1-4 a\nsection 4-6 b", "line 2: sections overlap or are out of order"},
+        {"section 1-4 a tune=p", "line 1: unknown section setting \"tune\""},
+        {"section 1-4 melody=p", "line 1: a section needs a name"},
+        {"section 1-4 a melody=p\npart q\n1 C4", "line 1: section \"a\" names the melody \"p\", which is no part"},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "score \"" << c.text << "\"");
