@@ -45,6 +45,8 @@ const int phases = 8;  // synthesisers, their blocks offset by block / phases
 const int channels = 16;
 const int chunk = 4096;  // frames per call into the synthesiser
 const int attack_window = music_rate / 10;  // frames in which a note's peak is taken
+// Milliticks within which a row striking its key again is placed in its part.
+const int64_t restrike_window = 3 * score_ticks_per_second * score_milli / 2;
 
 struct synth_event {
     int64_t block;  // block index in its synthesiser's own time
@@ -521,13 +523,29 @@ struct renderer {
         return on_block * block + phase * (block / phases);
     }
 
-    // What a row adds to its part: the part's notes from 0.5 s before to
+    // How far before a row starting at `on` its surroundings are rendered:
+    // from the part's earliest strike of its key within the 1.5 s before,
+    // so the note it cuts short sounds; else from a block before. The part's
+    // other notes cancel in the difference.
+    int64_t lead_in(size_t row, int64_t on)
+    {
+        const score_note &r = s.notes[row];
+        int64_t from = on - block;
+        for (size_t i = 0; i < s.notes.size(); i++) {
+            const score_note &n = s.notes[i];
+            if (n.part == r.part && n.note == r.note && n.start < r.start && n.start >= r.start - restrike_window)
+                from = std::min(from, score_sample(n.start, music_rate) - lead.of(s, i) - block);
+        }
+        return (on - from + block - 1) / block * block;
+    }
+
+    // What a row adds to its part: the part's notes from lead_in before to
     // 100 ms after the row's start `on`, on one synthesiser with the row's
     // note-on at a block start, with the row less without it. The notes
     // around it fall within half a block of their frames; they cancel.
     bool row_sound(size_t row, int64_t on, music_audio &out, std::string &error)
     {
-        const int64_t before = (music_rate * 3 / 2 / block) * block, length = before + music_rate / 10;
+        const int64_t before = lead_in(row, on), length = before + music_rate / 10;
         const int part = s.notes[row].part;
         music_audio with{std::vector<float>(length), std::vector<float>(length)}, without = with;
         for (music_audio *take : {&with, &without}) {
@@ -569,11 +587,10 @@ struct renderer {
     bool in_place(size_t row) const
     {
         const score_note &r = s.notes[row];
-        int64_t window = 3 * score_ticks_per_second * score_milli / 2;
         if (score_sample(r.length, music_rate) < attack_window)
             return true;
         for (const score_note &n : s.notes)
-            if (n.part == r.part && n.note == r.note && n.start < r.start && n.start >= r.start - window)
+            if (n.part == r.part && n.note == r.note && n.start < r.start && n.start >= r.start - restrike_window)
                 return true;
         return false;
     }
