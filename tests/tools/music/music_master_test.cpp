@@ -155,14 +155,14 @@ TEST(MusicReport, TheShowsMusicMeetsItsFigures)
     EXPECT_GE(f.presence_db, -8.0);
     EXPECT_GE(f.ending_fall, 8.0);
     EXPECT_LE(f.low_drop_db, 18.0) << "at " << f.low_drop_at << " s";
-    // By the first three harmonics' rise over every row (the two runs'
-    // lowest notes, a whole step apart 15 ms apart, stay under it);
-    // 92 % the arrangement's target (the report prints it).
+    // By the first three harmonics' rise over every row; the runs' lowest
+    // notes, 15 ms apart, cannot rise 3 dB in a 25 ms window, and 92 %
+    // stays the arrangement's target (the report prints it).
     EXPECT_GE(f.piano_heard, 0.88 * f.piano_notes);
-    // Attacks measured on the mix, where a row stands clear of everything
-    // else; every row, on its part alone, is held to 1 ms by the renderer's
-    // test (EveryTableRowAttacksWithinAMillisecond). On the mix a tom over
-    // the last one's ring reads a few frames late.
+    // Attacks found on the mix, where a row stands clear of everything
+    // else. Every row is held to 1 ms on its part alone by the renderer's
+    // test (EveryTableRowAttacksWithinAMillisecond); on the mix one tom
+    // over the last one's ring (bar 37, beat 2+360) reads 50 frames late.
     for (const report_onsets &o : f.onsets) {
         SCOPED_TRACE(o.table);
         EXPECT_GE(o.measured, 20);
