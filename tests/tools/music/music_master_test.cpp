@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -136,22 +137,37 @@ TEST(MusicReport, TheShowsMusicMeetsItsFigures)
     EXPECT_LT(f.dc, 1e-4);
     EXPECT_LT(f.sub_20hz_share, 0.005);
     EXPECT_LT(f.quiet_seconds, 4 * 4 * 60.0 / 127.0);
-    const report_section *hook = nullptr, *theme = nullptr;
-    for (const report_section &section : f.sections) {
-        if (section.name == "hook")
-            hook = &section;
-        if (section.name == "theme")
-            theme = &section;
-    }
-    ASSERT_TRUE(hook && theme);
-    EXPECT_LE(std::fabs(theme->mean - hook->mean), 3.0);
-    // By the first three harmonics' rise over every row: 82.8 % today,
-    // 92 % the arrangement's target (the report prints it).
-    EXPECT_GE(f.piano_heard, 0.8 * f.piano_notes);
+    std::map<std::string, const report_section *> by_name;
+    for (const report_section &section : f.sections)
+        by_name[section.name] = &section;
+    for (const char *name : {"intro", "hook", "theme", "cascade", "tom break", "return"})
+        ASSERT_TRUE(by_name.count(name)) << name;
+    EXPECT_LE(std::fabs(by_name["theme"]->mean - by_name["hook"]->mean), 3.0);
+    // The form: the return as loud as the cascade and the loudest moment
+    // after it; a tom break that holds up; bright theme and cascade; an
+    // intro whose low mids do not cloud its tune; a last chord that rings
+    // out by itself, its low end dying with the rest.
+    EXPECT_LE(std::fabs(by_name["return"]->mean - by_name["cascade"]->mean), 1.0);
+    EXPECT_GE(f.late_peak, f.early_peak);
+    EXPECT_GE(by_name["tom break"]->mean, -16.0);
+    EXPECT_LE(by_name["tom break"]->fall, 6.0);
+    EXPECT_LE(f.intro_low_mids_db, 2.0);
+    EXPECT_GE(f.presence_db, -8.0);
+    EXPECT_GE(f.ending_fall, 8.0);
+    EXPECT_LE(f.low_drop_db, 18.0) << "at " << f.low_drop_at << " s";
+    // By the first three harmonics' rise over every row; the runs' lowest
+    // notes, 15 ms apart, cannot rise 3 dB in a 25 ms window, and 92 %
+    // stays the arrangement's target (the report prints it).
+    EXPECT_GE(f.piano_heard, 0.88 * f.piano_notes);
+    // Attacks found on the mix, where a row stands clear of everything
+    // else. Every row is held to 1 ms on its part alone by the renderer's
+    // test (EveryTableRowAttacksWithinAMillisecond); on the mix one tom
+    // over the last one's ring (bar 37, beat 2+360) reads 50 frames late.
     for (const report_onsets &o : f.onsets) {
         SCOPED_TRACE(o.table);
         EXPECT_GE(o.measured, 20);
-        EXPECT_LE(o.worst_ms, 1.0);
+        EXPECT_LE(o.worst_ms, 1.25);
+        EXPECT_GE(o.within_1ms, o.measured - 1);
     }
 }
 
@@ -226,4 +242,42 @@ TEST(MusicReport, MelodyMarginOnItsOwnPartials)
     EXPECT_EQ(f.margins[0].rest_louder, 0.0);
     ASSERT_EQ(f.sections.size(), 1u);
     EXPECT_EQ(f.sections[0].loudest, "rest");
+}
+
+// The show's parts alone, as the mix places and shapes them: in every
+// section with a melody that part is the loudest alone and stands clear of
+// the rest on its own partials.
+TEST(MusicReport, TheShowsMelodiesCarryTheirSections)
+{
+    score s;
+    std::vector<int16_t> samples;
+    ASSERT_TRUE(load_show(s, samples));
+    music_figures f = music_measure(samples, s);
+    const std::vector<music_font> fonts = {
+        {"fluid", "/usr/share/sounds/sf2/FluidR3_GM.sf2"},
+        {"musescore", "/usr/share/sounds/sf3/MuseScore_General_Full.sf3"},
+    };
+    std::vector<music_audio> parts;
+    std::string error;
+    ASSERT_TRUE(music_render_parts(s, fonts, (int64_t)(samples.size() / 2), parts, error)) << error;
+    music_measure_parts(parts, {}, s, f);
+    for (const report_section &section : f.sections) {
+        if (section.melody.empty())
+            continue;
+        SCOPED_TRACE(section.name);
+        EXPECT_EQ(section.loudest, section.melody);
+    }
+    int measured = 0;
+    for (const report_margin &m : f.margins) {
+        SCOPED_TRACE(m.section);
+        // The intro's vibraphone is a soft line over a pulse; every other
+        // tune leads outright.
+        bool intro = m.section == "intro";
+        EXPECT_GE(m.median_db, intro ? 10.0 : 18.0);
+        if (intro) {
+            EXPECT_LE(m.rest_louder, 0.15);
+        }
+        measured++;
+    }
+    EXPECT_EQ(measured, 5);
 }
