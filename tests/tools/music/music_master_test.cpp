@@ -155,10 +155,10 @@ TEST(MusicReport, TheShowsMusicMeetsItsFigures)
     EXPECT_GE(f.presence_db, -8.0);
     EXPECT_GE(f.ending_fall, 8.0);
     EXPECT_LE(f.low_drop_db, 18.0) << "at " << f.low_drop_at << " s";
-    // By the first three harmonics' rise over every row; the runs' lowest
-    // notes, 15 ms apart, cannot rise 3 dB in a 25 ms window, and 92 %
-    // stays the arrangement's target (the report prints it).
-    EXPECT_GE(f.piano_heard, 0.88 * f.piano_notes);
+    // By the first three harmonics' rise over every row. The runs' lowest
+    // notes, 15 ms apart, mostly cannot rise 3 dB in a 25 ms window; the
+    // velocities around the rest make room for them.
+    EXPECT_GE(f.piano_heard, 0.92 * f.piano_notes);
     // Attacks found on the mix, where a row stands clear of everything
     // else. Every row is held to 1 ms on its part alone by the renderer's
     // test (EveryTableRowAttacksWithinAMillisecond); on the mix one tom
