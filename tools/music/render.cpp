@@ -523,6 +523,12 @@ struct renderer {
         return on_block * block + phase * (block / phases);
     }
 
+    // Whether n strikes the key of row r in r's part within the 1.5 s before it.
+    bool restrikes(const score_note &n, const score_note &r) const
+    {
+        return n.part == r.part && n.note == r.note && n.start < r.start && n.start >= r.start - restrike_window;
+    }
+
     // How far before a row starting at `on` its surroundings are rendered:
     // from the part's earliest strike of its key within the 1.5 s before,
     // so the note it cuts short sounds; else from a block before. The part's
@@ -531,11 +537,9 @@ struct renderer {
     {
         const score_note &r = s.notes[row];
         int64_t from = on - block;
-        for (size_t i = 0; i < s.notes.size(); i++) {
-            const score_note &n = s.notes[i];
-            if (n.part == r.part && n.note == r.note && n.start < r.start && n.start >= r.start - restrike_window)
-                from = std::min(from, score_sample(n.start, music_rate) - lead.of(s, i) - block);
-        }
+        for (size_t i = 0; i < s.notes.size(); i++)
+            if (restrikes(s.notes[i], r))
+                from = std::min(from, score_sample(s.notes[i].start, music_rate) - lead.of(s, i) - block);
         return (on - from + block - 1) / block * block;
     }
 
@@ -590,9 +594,25 @@ struct renderer {
         if (score_sample(r.length, music_rate) < attack_window)
             return true;
         for (const score_note &n : s.notes)
-            if (n.part == r.part && n.note == r.note && n.start < r.start && n.start >= r.start - restrike_window)
+            if (restrikes(n, r))
                 return true;
         return false;
+    }
+
+    // A table row that starts within the first `frames`.
+    bool table_row(size_t i, int64_t frames) const
+    {
+        return !s.parts[s.notes[i].part].table.empty() && score_sample(s.notes[i].start, music_rate) < frames;
+    }
+
+    // Where the attack of what row i adds to its part lands, struck at `on`.
+    bool row_attack(size_t i, int64_t on, attack_offsets &a, std::string &error)
+    {
+        music_audio own;
+        if (!row_sound(i, on, own, error))
+            return false;
+        a = attack_of(own);
+        return true;
     }
 
     // The meter places a note by its sound alone, held. A table row it may
@@ -602,17 +622,15 @@ struct renderer {
     {
         std::vector<size_t> rows;
         for (size_t i = 0; i < s.notes.size(); i++)
-            if (!s.parts[s.notes[i].part].table.empty() && score_sample(s.notes[i].start, music_rate) < frames &&
-                in_place(i))
+            if (table_row(i, frames) && in_place(i))
                 rows.push_back(i);
         for (int round = 0; round < 3 && !rows.empty(); round++) {
             std::vector<size_t> off;
             for (size_t i : rows) {
                 int64_t on = scheduled_on(i), at = score_sample(s.notes[i].start, music_rate);
-                music_audio own;
-                if (!row_sound(i, on, own, error))
+                attack_offsets a;
+                if (!row_attack(i, on, a, error))
                     return false;
-                attack_offsets a = attack_of(own);
                 int64_t miss = on + a.tenth - at;
                 if (!a.sounds || std::llabs(miss) <= music_rate / 4000)
                     continue;
@@ -628,14 +646,12 @@ struct renderer {
     bool check_rows(int64_t frames, std::vector<music_row_attack> &out, std::string &error)
     {
         for (size_t i = 0; i < s.notes.size(); i++) {
-            int64_t at = score_sample(s.notes[i].start, music_rate);
-            if (s.parts[s.notes[i].part].table.empty() || at >= frames)
+            if (!table_row(i, frames))
                 continue;
-            int64_t on = scheduled_on(i);
-            music_audio own;
-            if (!row_sound(i, on, own, error))
+            int64_t on = scheduled_on(i), at = score_sample(s.notes[i].start, music_rate);
+            attack_offsets a;
+            if (!row_attack(i, on, a, error))
                 return false;
-            attack_offsets a = attack_of(own);
             out.push_back({i, a.sounds, (double)(on + a.tenth - at) * 1000.0 / music_rate,
                            (double)(on + a.half - at) * 1000.0 / music_rate});
         }
