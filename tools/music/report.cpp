@@ -27,6 +27,9 @@
 #include "master.h"
 #include "tables.h"
 
+#include "base/system.h"
+
+#include <sys/stat.h>
 #include <wavpack/wavpack.h>
 
 #include <algorithm>
@@ -53,7 +56,7 @@ double db(double power) { return 10.0 * std::log10(std::max(power, 1e-30)); }
 double time_of(size_t k) { return (double)((k + 1) * loudness_step) / rate; }
 
 // The power mean of the short-term values every 0.5 s whose 3 s lie in
-// [start, end).
+// [start, end); NaN when none do.
 double section_mean(const std::vector<double> &short_term, double start, double end)
 {
     double power = 0;
@@ -63,7 +66,7 @@ double section_mean(const std::vector<double> &short_term, double start, double 
             power += std::pow(10.0, short_term[k] / 10.0);
             n++;
         }
-    return n ? db(power / n) : -HUGE_VAL;
+    return n ? db(power / n) : NAN;
 }
 
 // Mean power per octave of the mono sound between two corners, over frames
@@ -90,6 +93,30 @@ const report_section *section_named(const std::vector<report_section> &sections,
     return nullptr;
 }
 
+// Why the figures over the named sections cannot be measured; empty when
+// they can.
+std::string unmeasured_sections(const music_figures &f, std::initializer_list<const char *> names)
+{
+    char why[160] = "";
+    for (const char *name : names) {
+        const report_section *s = section_named(f.sections, name);
+        if (!s)
+            snprintf(why, sizeof why, "the score names no section \"%s\"", name);
+        else if (s->end > f.seconds)
+            snprintf(why, sizeof why, "the music ends at %.2f s, before the section \"%s\" (%.2f s)", f.seconds,
+                     name, s->end);
+        else if (!s->measured)
+            snprintf(why, sizeof why, "the section \"%s\" is shorter than the 3 s of short-term loudness", name);
+        if (why[0])
+            break;
+    }
+    return why;
+}
+
+// Whether the music reaches the master's fade after the score's last attack,
+// so the ring-out and what comes before it can be measured.
+bool rings_out(const music_figures &f) { return f.ring_out < f.seconds - master_fade_seconds; }
+
 // The spectrum's balance: the intro's low mids against the mids, and the
 // theme's and cascade's presence against the mids (the hook's beside them).
 void measure_bands(const std::vector<double> &mono, music_figures &f)
@@ -97,7 +124,7 @@ void measure_bands(const std::vector<double> &mono, music_figures &f)
     auto span = [&](const char *first, const char *last, double &out, double low, double high) {
         const report_section *a = section_named(f.sections, first), *b = section_named(f.sections, last);
         out = NAN;
-        if (a && b)
+        if (unmeasured_sections(f, {first, last}).empty())
             out = band_per_octave(mono, low, high, std::lround(a->start * rate), std::lround(b->end * rate)) -
                   band_per_octave(mono, 500, 2000, std::lround(a->start * rate), std::lround(b->end * rate));
     };
@@ -111,14 +138,15 @@ void measure_bands(const std::vector<double> &mono, music_figures &f)
 // the last attack to the fade while 300-2000 Hz holds (falls under 6 dB).
 void measure_ending(const std::vector<int16_t> &x, const std::vector<double> &mono, music_figures &f)
 {
+    f.ending_fall = f.low_drop_db = f.low_drop_at = NAN;
+    if (!rings_out(f))
+        return;
     int64_t fade = (int64_t)mono.size() - (int64_t)(master_fade_seconds * rate);
     f.ending_fall = loudness_momentary(x, fade - 2 * rate) - loudness_momentary(x, fade);
     f.low_drop_db = 0;
     f.low_drop_at = 0;
     const int64_t frame = rate / 20, lag = 5;  // 50 ms frames, 0.25 s apart
     int64_t from = std::lround(f.ring_out * rate);
-    if (from >= fade)
-        return;
     const double bands[4][2] = {{20, 40}, {40, 80}, {80, 150}, {300, 2000}};
     std::vector<double> level[4];
     for (int b = 0; b < 4; b++) {
@@ -154,43 +182,60 @@ std::vector<double> mono_of(const std::vector<int16_t> &x)
     return m;
 }
 
+// A section's short-term figures, when the music holds it whole and it is
+// long enough to hold a short-term value.
+void measure_section(const std::vector<double> &short_term, double seconds, report_section &s)
+{
+    s.mean = s.end <= seconds ? section_mean(short_term, s.start, s.end) : NAN;
+    s.measured = !std::isnan(s.mean);
+    if (!s.measured)
+        return;
+    s.low = HUGE_VAL;
+    s.high = -HUGE_VAL;
+    s.fall = 0;
+    for (size_t k = 0; k < short_term.size(); k++) {
+        double t = time_of(k);
+        if (t >= s.start + 3.0 && t <= s.end) {
+            s.low = std::min(s.low, short_term[k]);
+            s.high = std::max(s.high, short_term[k]);
+        }
+        // A fall into the section: from up to 3 s before a value in it.
+        for (size_t j = k; t >= s.start && t <= s.end && j-- > 0 && time_of(j) >= t - 3.0;)
+            s.fall = std::max(s.fall, short_term[j] - short_term[k]);
+    }
+}
+
 void measure_loudness(const std::vector<int16_t> &x, const score &sc, music_figures &f)
 {
     loudness_figures l = loudness_measure(x, true);
     f.integrated = l.integrated;
     f.true_peak_db = l.true_peak_db;
     for (const score_section &p : sc.sections) {
-        report_section s{p.name, p.first_bar, p.last_bar, p.melody};
+        report_section s;
+        s.name = p.name;
+        s.first_bar = p.first_bar;
+        s.last_bar = p.last_bar;
+        s.melody = p.melody;
         s.start = bar_seconds(p.first_bar);
         s.end = bar_seconds(p.last_bar + 1);
-        s.mean = section_mean(l.short_term, s.start, s.end);
-        s.low = 1e9;
-        s.high = -1e9;
-        s.fall = 0;
-        for (size_t k = 0; k < l.short_term.size(); k++) {
-            double t = time_of(k);
-            if (t >= s.start + 3.0 && t <= s.end) {
-                s.low = std::min(s.low, l.short_term[k]);
-                s.high = std::max(s.high, l.short_term[k]);
-            }
-            // A fall into the section: from up to 3 s before a value in it.
-            for (size_t j = k; t >= s.start && t <= s.end && j-- > 0 && time_of(j) >= t - 3.0;)
-                s.fall = std::max(s.fall, l.short_term[j] - l.short_term[k]);
-        }
+        measure_section(l.short_term, f.seconds, s);
         f.sections.push_back(s);
     }
-    f.late_peak = f.early_peak = -HUGE_VAL;
-    double late = sc.sections.size() > 0 ? -1 : 0;
-    for (const report_section &s : f.sections)
-        if (s.name == "return")
-            late = s.start;
-    f.late_from = late;
-    for (size_t k = 0; late >= 0 && k < l.short_term.size(); k++)
-        (time_of(k) - 3.0 >= late ? f.late_peak : f.early_peak) =
-            std::max(time_of(k) - 3.0 >= late ? f.late_peak : f.early_peak, l.short_term[k]);
+    f.late_from = f.late_peak = f.early_peak = NAN;
+    if (unmeasured_sections(f, {"return"}).empty()) {
+        f.late_from = section_named(f.sections, "return")->start;
+        f.late_peak = f.early_peak = -HUGE_VAL;
+        for (size_t k = 0; k < l.short_term.size(); k++) {
+            double &peak = time_of(k) - 3.0 >= f.late_from ? f.late_peak : f.early_peak;
+            peak = std::max(peak, l.short_term[k]);
+        }
+    }
+    f.ring_out = ring_out_of(sc);
+    f.quiet_seconds = NAN;
+    if (!rings_out(f))
+        return;
     double run = 0;
     f.quiet_seconds = 0;
-    f.ring_out = ring_out_of(sc);
     for (size_t k = 0; k < l.short_term.size() && time_of(k) <= f.ring_out; k++) {
         run = l.short_term[k] < -24.0 ? run + (double)loudness_step / rate : 0;
         f.quiet_seconds = std::max(f.quiet_seconds, run);
@@ -460,6 +505,36 @@ std::vector<double> mono_of(const music_audio &a)
 
 const char *verdict(bool ok) { return ok ? "ok" : "MISSED"; }
 
+// The report as it is printed: where to, and how many figures it could not
+// measure.
+struct report_out {
+    FILE *file;
+    int unmeasured;
+};
+
+// The line of a figure that could not be measured: its name and why.
+void not_measured(report_out &o, const std::string &name, const std::string &why)
+{
+    fprintf(o.file, "%-22s not measured: %s\n", name.c_str(), why.c_str());
+    o.unmeasured++;
+}
+
+// A figure as "%+.1f" prints it.
+std::string signed_text(double v)
+{
+    char text[32];
+    snprintf(text, sizeof text, "%+.1f", v);
+    return text;
+}
+
+std::string before_ring_out(const music_figures &f)
+{
+    char why[160];
+    snprintf(why, sizeof why, "the music ends at %.2f s, before the score's last attack (%.2f s) rings out",
+             f.seconds, f.ring_out);
+    return why;
+}
+
 void print_rows(const std::vector<report_row> &rows, const char *unit, FILE *out, size_t most = SIZE_MAX)
 {
     if (rows.size() > most)
@@ -470,41 +545,75 @@ void print_rows(const std::vector<report_row> &rows, const char *unit, FILE *out
 }
 
 // The form's figures against the arrangement's targets.
-void print_form(const music_figures &f, FILE *out)
+void print_form(const music_figures &f, report_out &o)
 {
+    FILE *out = o.file;
     const report_section *cascade = section_named(f.sections, "cascade"),
                          *ret = section_named(f.sections, "return"), *tom = section_named(f.sections, "tom break");
-    if (cascade && ret)
+    std::string why = unmeasured_sections(f, {"cascade", "return"});
+    if (why.empty())
         fprintf(out, "return against cascade %+.1f LU   (within 1 LU: %s)\n", ret->mean - cascade->mean,
-                verdict(ret->mean >= cascade->mean - 1.0));
-    if (f.late_from >= 0)
+                verdict(std::fabs(ret->mean - cascade->mean) <= 1.0));
+    else
+        not_measured(o, "return against cascade", why);
+    if (!std::isnan(f.late_from))
         fprintf(out, "loudest 3 s from %.1f s to the end %.1f LUFS, before %.1f LUFS   (at least as loud: %s)\n",
                 f.late_from, f.late_peak, f.early_peak, verdict(f.late_peak >= f.early_peak));
-    if (tom)
+    else
+        not_measured(o, "loudest 3 s from the return to the end", unmeasured_sections(f, {"return"}));
+    why = unmeasured_sections(f, {"tom break"});
+    if (why.empty())
         fprintf(out, "tom break              %.1f LUFS, falls %.1f LU within 3 s into it   (at least -16, under 6: %s)\n",
                 tom->mean, tom->fall, verdict(tom->mean >= -16.0 && tom->fall <= 6.0));
-    fprintf(out, "intro 200-500 Hz over 0.5-2 kHz   %+.1f dB per octave   (at most +2: %s)\n", f.intro_low_mids_db,
-            verdict(f.intro_low_mids_db <= 2.0));
-    fprintf(out, "theme and cascade 2-5 kHz over 0.5-2 kHz   %+.1f dB per octave (hook %+.1f)   (at least -8: %s)\n",
-            f.presence_db, f.hook_presence_db, verdict(f.presence_db >= -8.0));
-    fprintf(out, "ring-out: momentary loudness falls %.1f LU over the 2 s before the fade   (at least 8: %s)\n",
-            f.ending_fall, verdict(f.ending_fall >= 8.0));
-    fprintf(out, "ring-out: below 150 Hz falls at most %.1f dB in 0.25 s (at %.2f s) while 300-2000 Hz holds   "
-                 "(at most 18: %s)\n",
-            f.low_drop_db, f.low_drop_at, verdict(f.low_drop_db <= 18.0));
+    else
+        not_measured(o, "tom break", why);
+    if (!std::isnan(f.intro_low_mids_db))
+        fprintf(out, "intro 200-500 Hz over 0.5-2 kHz   %+.1f dB per octave   (at most +2: %s)\n", f.intro_low_mids_db,
+                verdict(f.intro_low_mids_db <= 2.0));
+    else
+        not_measured(o, "intro 200-500 Hz over 0.5-2 kHz", unmeasured_sections(f, {"intro"}));
+    if (std::isnan(f.hook_presence_db))
+        not_measured(o, "hook 2-5 kHz over 0.5-2 kHz", unmeasured_sections(f, {"hook"}));
+    if (!std::isnan(f.presence_db))
+        fprintf(out, "theme and cascade 2-5 kHz over 0.5-2 kHz   %+.1f dB per octave%s   (at least -8: %s)\n",
+                f.presence_db, std::isnan(f.hook_presence_db) ? "" : (" (hook " + signed_text(f.hook_presence_db) + ")").c_str(),
+                verdict(f.presence_db >= -8.0));
+    else
+        not_measured(o, "theme and cascade 2-5 kHz over 0.5-2 kHz", unmeasured_sections(f, {"theme", "cascade"}));
+    if (rings_out(f)) {
+        fprintf(out, "ring-out: momentary loudness falls %.1f LU over the 2 s before the fade   (at least 8: %s)\n",
+                f.ending_fall, verdict(f.ending_fall >= 8.0));
+        fprintf(out, "ring-out: below 150 Hz falls at most %.1f dB in 0.25 s (at %.2f s) while 300-2000 Hz holds   "
+                     "(at most 18: %s)\n",
+                f.low_drop_db, f.low_drop_at, verdict(f.low_drop_db <= 18.0));
+    } else {
+        not_measured(o, "ring-out: momentary loudness fall", before_ring_out(f));
+        not_measured(o, "ring-out: fall below 150 Hz", before_ring_out(f));
+    }
     if (!f.alone) {
-        fprintf(out, "parts alone            not measured (give the soundfonts after the music)\n");
+        not_measured(o, "parts alone", "give the soundfonts after the music");
         return;
     }
     fprintf(out, "parts alone at the mix's gain, by section (short-term LUFS, power mean):\n");
     for (const report_section &s : f.sections) {
-        bool ok = !s.melody.empty() && s.loudest == s.melody;
-        fprintf(out, "  %-18s loudest %-8s %6.1f   melody %-8s %6.1f   (the melody loudest: %s)\n", s.name.c_str(),
-                s.loudest.c_str(), s.loudest_lufs, s.melody.empty() ? "none" : s.melody.c_str(), s.melody_lufs,
-                s.melody.empty() ? "no melody named" : verdict(ok));
+        if (!s.measured) {
+            not_measured(o, "  " + s.name, unmeasured_sections(f, {s.name.c_str()}));
+            continue;
+        }
+        fprintf(out, "  %-18s loudest %-8s %6.1f   ", s.name.c_str(), s.loudest.c_str(), s.loudest_lufs);
+        if (s.melody.empty())
+            fprintf(out, "melody none   (no melody named)\n");
+        else
+            fprintf(out, "melody %-8s %6.1f   (the melody loudest: %s)\n", s.melody.c_str(), s.melody_lufs,
+                    verdict(s.loudest == s.melody));
     }
     fprintf(out, "melodies over the rest on their own partials (median over notes; share where the rest is louder):\n");
     for (const report_margin &m : f.margins) {
+        if (!m.notes) {
+            std::string why = unmeasured_sections(f, {m.section.c_str()});
+            not_measured(o, "  " + m.section + " " + m.part, why.empty() ? "none of its notes lasts 20 ms" : why);
+            continue;
+        }
         double target = m.section == "intro" ? 10.0 : 18.0;
         fprintf(out, "  %-18s %-8s %3d notes  %+5.1f dB  %4.0f %%   (at least +%.0f dB%s: %s)\n", m.section.c_str(),
                 m.part.c_str(), m.notes, m.median_db, 100.0 * m.rest_louder, target,
@@ -514,6 +623,10 @@ void print_form(const music_figures &f, FILE *out)
     fprintf(out, "table rows' attacks on their parts alone, ms from the table time (lowest, 10 %%, median, 90 %%, "
                  "highest):\n");
     for (const report_attacks &a : f.attacks) {
+        if (!a.rows) {
+            not_measured(o, "  " + a.table, "no row of it starts within the music");
+            continue;
+        }
         fprintf(out, "  %-8s %3d rows, %3d sounding, %3d within 1 ms at a tenth of what each adds   (every row: %s)\n",
                 a.table.c_str(), a.rows, a.sounding, a.within_1ms, verdict(a.within_1ms == a.rows));
         fprintf(out, "      at 10 %% of its peak  %+6.2f %+6.2f %+6.2f %+6.2f %+6.2f\n", a.tenth[0], a.tenth[1], a.tenth[2],
@@ -557,6 +670,8 @@ void music_measure_parts(const std::vector<music_audio> &wet, const std::vector<
     for (size_t p = 0; p < wet.size() && p < s.parts.size(); p++) {
         std::vector<double> st = loudness_measure(interleaved_of(wet[p], gain), true).short_term;
         for (report_section &section : f.sections) {
+            if (!section.measured)
+                continue;
             double mean = section_mean(st, section.start, section.end);
             if (section.loudest.empty() || mean > section.loudest_lufs) {
                 section.loudest = s.parts[p].name;
@@ -574,42 +689,57 @@ void music_measure_parts(const std::vector<music_audio> &wet, const std::vector<
                 part = (int)p;
         if (part < 0)
             continue;
-        std::vector<double> melody = mono_of(wet[part]), rest(all.size());
-        for (size_t i = 0; i < all.size(); i++)
-            rest[i] = all[i] - (i < melody.size() ? melody[i] : 0.0);
         report_margin m;
         m.section = section.name;
         m.part = section.melody;
-        measure_margin(melody, rest, s, part, section, m);
+        if (section.measured) {
+            std::vector<double> melody = mono_of(wet[part]), rest(all.size());
+            for (size_t i = 0; i < all.size(); i++)
+                rest[i] = all[i] - (i < melody.size() ? melody[i] : 0.0);
+            measure_margin(melody, rest, s, part, section, m);
+        }
         f.margins.push_back(m);
     }
     measure_attacks(rows, s, f);
 }
 
+bool music_onsets_hold(const report_onsets &o)
+{
+    return o.measured > 0 && o.within_1ms >= o.measured - 1 && o.worst_ms <= report_onset_worst_ms;
+}
+
 void music_print(const music_figures &f, FILE *out)
 {
+    report_out o{out, 0};
     fprintf(out, "length                 %.2f s\n", f.seconds);
     fprintf(out, "integrated loudness    %.1f LUFS   (target -16 +-1: %s)\n", f.integrated,
             verdict(std::fabs(f.integrated + 16.0) <= 1.0));
     fprintf(out, "short-term loudness by section (3 s, LUFS: power mean, lowest, highest):\n");
     if (f.sections.empty())
         fprintf(out, "  the score names no sections\n");
-    const report_section *hook = nullptr, *theme = nullptr;
     for (const report_section &s : f.sections) {
-        fprintf(out, "  %-18s bars %2d-%2d  %6.1f  %6.1f  %6.1f   largest fall within 3 s into it %4.1f LU\n",
-                s.name.c_str(), s.first_bar, s.last_bar, s.mean, s.low, s.high, s.fall);
-        if (s.name == "hook")
-            hook = &s;
-        if (s.name == "theme")
-            theme = &s;
+        char name[64];
+        snprintf(name, sizeof name, "  %-18s bars %2d-%2d", s.name.c_str(), s.first_bar, s.last_bar);
+        if (!s.measured)
+            not_measured(o, name, unmeasured_sections(f, {s.name.c_str()}));
+        else
+            fprintf(out, "%s  %6.1f  %6.1f  %6.1f   largest fall within 3 s into it %4.1f LU\n", name, s.mean, s.low,
+                    s.high, s.fall);
     }
-    if (hook && theme)
-        fprintf(out, "theme against hook     %+.1f LU   (within 3 LU: %s)\n", theme->mean - hook->mean,
-                verdict(std::fabs(theme->mean - hook->mean) <= 3.0));
+    std::string why = unmeasured_sections(f, {"hook", "theme"});
+    if (why.empty()) {
+        double apart = section_named(f.sections, "theme")->mean - section_named(f.sections, "hook")->mean;
+        fprintf(out, "theme against hook     %+.1f LU   (within 3 LU: %s)\n", apart, verdict(std::fabs(apart) <= 3.0));
+    } else {
+        not_measured(o, "theme against hook", why);
+    }
     double four_bars = bar_seconds(5);
-    fprintf(out, "longest stretch below -24 LUFS short-term before the ring-out  %.1f s   (under 4 bars, %.2f s: %s)\n",
-            f.quiet_seconds, four_bars, verdict(f.quiet_seconds < four_bars));
-    print_form(f, out);
+    if (rings_out(f))
+        fprintf(out, "longest stretch below -24 LUFS short-term before the ring-out  %.1f s   (under 4 bars, %.2f s: %s)\n",
+                f.quiet_seconds, four_bars, verdict(f.quiet_seconds < four_bars));
+    else
+        not_measured(o, "longest stretch below -24 LUFS short-term before the ring-out", before_ring_out(f));
+    print_form(f, o);
     fprintf(out, "sample peak            %.2f dBFS\n", f.sample_peak_db);
     fprintf(out, "true peak (4x)         %.2f dBTP   (at most -1: %s)\n", f.true_peak_db,
             verdict(f.true_peak_db <= -1.0));
@@ -626,30 +756,73 @@ void music_print(const music_figures &f, FILE *out)
     fprintf(out, "DC                     %.6f of full scale   (under 0.0001: %s)\n", f.dc, verdict(f.dc < 1e-4));
     fprintf(out, "energy below 20 Hz     %.3f %%   (under 0.5 %%: %s)\n", 100.0 * f.sub_20hz_share,
             verdict(f.sub_20hz_share < 0.005));
-    double heard = f.piano_notes ? (double)f.piano_heard / f.piano_notes : 0;
-    fprintf(out, "piano rows heard       %d of %d (first three harmonics up 3 dB in 25 ms), %.1f %%   (at least 92 %%: %s)\n",
-            f.piano_heard, f.piano_notes, 100.0 * heard, verdict(heard >= 0.92));
+    if (f.piano_notes) {
+        double heard = (double)f.piano_heard / f.piano_notes;
+        fprintf(out, "piano rows heard       %d of %d (first three harmonics up 3 dB in 25 ms), %.1f %%   (at least 92 %%: %s)\n",
+                f.piano_heard, f.piano_notes, 100.0 * heard, verdict(heard >= 0.92));
+    } else {
+        not_measured(o, "piano rows heard", f.piano_outside ? "every piano row lies outside the music" : "the score has no piano rows");
+    }
     if (f.piano_outside)
-        fprintf(out, "    %d not measured: outside the music\n", f.piano_outside);
+        fprintf(out, "    %d rows outside the music, not measured\n", f.piano_outside);
     if (!f.piano_unheard.empty())
         fprintf(out, "    not heard (rise at the first three harmonics):\n");
     print_rows(f.piano_unheard, "dB", out);
     fprintf(out, "table rows' onsets (rows whose attack stands clear enough to measure):\n");
-    for (const report_onsets &o : f.onsets) {
-        fprintf(out, "  %-8s %3d rows, %3d measured, %3d within 1 ms, worst %.2f ms, mean %+.2f ms   (%s)\n",
-                o.table.c_str(), o.rows, o.measured, o.within_1ms, o.worst_ms, o.mean_ms,
-                verdict(o.within_1ms == o.measured));
-        if (o.outside)
-            fprintf(out, "      %d not measured: outside the music\n", o.outside);
-        print_rows(o.late, "ms", out);
+    for (const report_onsets &r : f.onsets) {
+        if (!r.measured)
+            not_measured(o, "  " + r.table, !r.rows ? "the score has no rows of it"
+                                            : r.outside == r.rows ? "every row of it lies outside the music"
+                                                                  : "no row's attack stands clear enough");
+        else
+            fprintf(out, "  %-8s %3d rows, %3d measured, %3d within 1 ms, worst %.2f ms, mean %+.2f ms   "
+                         "(within 1 ms but one, within %.2f ms: %s)\n",
+                    r.table.c_str(), r.rows, r.measured, r.within_1ms, r.worst_ms, r.mean_ms, report_onset_worst_ms,
+                    verdict(music_onsets_hold(r)));
+        if (r.outside)
+            fprintf(out, "      %d rows outside the music, not measured\n", r.outside);
+        print_rows(r.late, "ms", out);
     }
+    fprintf(out, "figures not measured   %d\n", o.unmeasured);
 }
+
+namespace {
+
+// The decoder's reader over a regular file's stream.
+FILE *stream(void *id) { return static_cast<FILE *>(id); }
+int32_t stream_read(void *id, void *data, int32_t count) { return (int32_t)fread(data, 1, (size_t)count, stream(id)); }
+int64_t stream_position(void *id) { return ftello(stream(id)); }
+int stream_seek(void *id, int64_t offset, int origin) { return fseeko(stream(id), offset, origin); }
+int stream_seek_to(void *id, int64_t position) { return stream_seek(id, position, SEEK_SET); }
+int stream_push_back(void *id, int c) { return ungetc(c, stream(id)); }
+int64_t stream_length(void *id)
+{
+    struct stat status;
+    return fstat(fileno(stream(id)), &status) == 0 ? status.st_size : 0;
+}
+int stream_can_seek(void *) { return 1; }
+int stream_truncate(void *) { return -1; }
+int stream_close(void *) { return 0; }
+
+// Read only: no writing, no truncating.
+WavpackStreamReader64 regular_file_reader = {stream_read,      nullptr,       stream_position, stream_seek_to,
+                                             stream_seek,      stream_push_back, stream_length, stream_can_seek,
+                                             stream_truncate,  stream_close};
+
+}  // namespace
 
 bool music_read(const std::string &path, std::vector<int16_t> &interleaved, std::string &error)
 {
+    // A FIFO or a device would block the decoder's own open for ever.
+    FILE *file = file_open_regular(path.c_str());
+    if (!file) {
+        error = "cannot open " + path + " as a regular file";
+        return false;
+    }
     char reason[80] = "";
-    WavpackContext *wpc = WavpackOpenFileInput(path.c_str(), reason, 0, 0);
+    WavpackContext *wpc = WavpackOpenFileInputEx64(&regular_file_reader, file, nullptr, reason, 0, 0);
     if (!wpc) {
+        fclose(file);
         error = "cannot read " + path + ": " + reason;
         return false;
     }
@@ -666,5 +839,6 @@ bool music_read(const std::string &path, std::vector<int16_t> &interleaved, std:
         interleaved.assign(samples.begin(), samples.end());
     }
     WavpackCloseFile(wpc);
+    fclose(file);
     return ok;
 }

@@ -5,14 +5,21 @@
 #include "loudness.h"
 #include "master.h"
 #include "report.h"
+#include "support/support.h"
 #include "tables.h"
 #include "tools/score_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -53,6 +60,19 @@ bool load_show(score &s, std::vector<int16_t> &samples)
     bool ok = score_load("tools/score/score.txt", s, error) && music_read("data/music.wv", samples, error);
     EXPECT_TRUE(ok) << error;
     return ok;
+}
+
+// The report as music_print prints it.
+std::string printed(const music_figures &f)
+{
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *out = open_memstream(&text, &size);
+    music_print(f, out);
+    fclose(out);
+    std::string s(text, size);
+    free(text);
+    return s;
 }
 
 }  // namespace
@@ -160,15 +180,88 @@ TEST(MusicReport, TheShowsMusicMeetsItsFigures)
     // velocities around the rest make room for them.
     EXPECT_GE(f.piano_heard, 0.92 * f.piano_notes);
     // Attacks found on the mix, where a row stands clear of everything
-    // else. Every row is held to 1 ms on its part alone by the renderer's
-    // test (EveryTableRowAttacksWithinAMillisecond); on the mix one tom
-    // over the last one's ring (bar 37, beat 2+360) reads 50 frames late.
+    // else, by the report's rule (report_onset_worst_ms says why one may
+    // read a little late).
     for (const report_onsets &o : f.onsets) {
         SCOPED_TRACE(o.table);
         EXPECT_GE(o.measured, 20);
-        EXPECT_LE(o.worst_ms, 1.25);
-        EXPECT_GE(o.within_1ms, o.measured - 1);
+        EXPECT_TRUE(music_onsets_hold(o)) << o.within_1ms << " of " << o.measured << " within 1 ms, worst "
+                                          << o.worst_ms << " ms";
     }
+    // The report judges by the same targets: it misses nothing this test
+    // holds, and measures every figure but the parts alone.
+    std::string report = printed(f);
+    EXPECT_EQ(report.find("MISSED"), std::string::npos) << report;
+    EXPECT_NE(report.find("figures not measured   1\n"), std::string::npos) << report;
+}
+
+// Figures over sections the score does not name, or the music does not hold
+// whole, and figures past the music's end: each says it was not measured and
+// why, the report counts them, and none prints a made-up number.
+TEST(MusicReport, FiguresItCannotMeasureSayNotMeasured)
+{
+    const std::string form = "section 1-2 intro\nsection 3-4 hook\nsection 5-6 theme\nsection 7-8 cascade\n"
+                             "section 9-10 tom break\n";
+    const std::string piano = "part p table=piano:0\nbar 12\n1 A4 100 1\n";
+    struct fixture {
+        const char *name;
+        std::string score;
+        double seconds;
+        std::vector<std::string> unmeasured;
+    } fixtures[] = {
+        {"the return renamed", form + "section 11-12 reprise\n" + piano, 26,
+         {"return against cascade", "loudest 3 s from the return to the end"}},
+        {"no sections", piano, 26,
+         {"theme against hook", "return against cascade", "loudest 3 s from the return to the end", "tom break",
+          "intro 200-500 Hz over 0.5-2 kHz", "hook 2-5 kHz over 0.5-2 kHz",
+          "theme and cascade 2-5 kHz over 0.5-2 kHz"}},
+        {"a 10 s cut", form + "section 11-12 return\n" + piano, 10,
+         {"  theme              bars  5- 6", "  return             bars 11-12", "theme against hook",
+          "longest stretch below -24 LUFS short-term before the ring-out", "return against cascade",
+          "loudest 3 s from the return to the end", "tom break", "theme and cascade 2-5 kHz over 0.5-2 kHz",
+          "ring-out: momentary loudness fall", "ring-out: fall below 150 Hz", "piano rows heard"}},
+    };
+    for (const fixture &x : fixtures) {
+        SCOPED_TRACE(x.name);
+        master_result m = master_mix(test_mix(x.seconds));
+        std::string report = printed(music_measure(m.samples, parse_score(x.score)));
+        for (const std::string &name : x.unmeasured) {
+            size_t at = report.find("\n" + name);
+            if (at == std::string::npos) {
+                ADD_FAILURE() << name << " missing in\n" << report;
+                continue;
+            }
+            EXPECT_EQ(report.compare(report.find_first_not_of(' ', at + 1 + name.size()), 13, "not measured:"), 0)
+                << name << " in\n" << report;
+        }
+        for (const char *made_up : {"nan", "inf", "1000000000"})
+            EXPECT_EQ(report.find(made_up), std::string::npos) << made_up << " in\n" << report;
+        int lines = 0;
+        for (size_t at = 0; (at = report.find("not measured:", at)) != std::string::npos; at++)
+            lines++;
+        EXPECT_NE(report.find("figures not measured   " + std::to_string(lines) + "\n"), std::string::npos)
+            << report;
+    }
+}
+
+// A FIFO or a directory as the music is refused at once: a FIFO would block
+// the decoder's open until a writer came. A writer here opens and closes it,
+// so a read that waited for one would find it empty instead of hanging.
+TEST(MusicReport, ReadsTheMusicFromRegularFilesOnly)
+{
+    std::string dir = scratch_dir(), fifo = dir + "/music.wv";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] { close(open(fifo.c_str(), O_WRONLY)); });
+    for (const std::string &path : {fifo, dir}) {
+        std::vector<int16_t> samples;
+        std::string error;
+        EXPECT_FALSE(music_read(path, samples, error));
+        EXPECT_EQ(error, "cannot open " + path + " as a regular file");
+    }
+    // A reader, so the writer's open goes through whenever it comes.
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    writer.join();
+    close(reader);
 }
 
 // A 10 s cut of the show's music against the whole score: the rows past its
