@@ -331,9 +331,6 @@ struct attack_meter {
     }
 };
 
-// Hands each note (of one part, or of all for -1) to the synthesiser whose
-// block start lies nearest its first frame, its attack's frames before its
-// time; its note-off goes to the same one.
 // The phase whose block start lies nearest a frame, and that block.
 int nearest_phase(int64_t on, int64_t &on_block)
 {
@@ -377,6 +374,9 @@ struct leads {
     }
 };
 
+// Hands each note (of one part, or of all for -1) to the synthesiser whose
+// block start lies nearest its first frame, its attack's frames before its
+// time; its note-off goes to the same one.
 void schedule(const score &s, int64_t frames, leads &lead, int only_part,
               std::vector<synth_event> events[phases])
 {

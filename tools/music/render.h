@@ -36,11 +36,15 @@ bool music_render(const score &s, const std::vector<music_font> &fonts, int64_t 
 bool music_render_parts(const score &s, const std::vector<music_font> &fonts, int64_t frames,
                         std::vector<music_audio> &parts, std::string &error);
 
-// Where a table row's attack lands as the music places it: the frames at
-// which what the row adds to its part alone (its own sound with the part's
-// reverb and chorus, less what it cuts short) reaches a tenth and a half of
-// its peak over 100 ms, in ms from the row's time. A row that adds nothing
-// audible is not `sounds`.
+// Where a table row's attack lands in the excerpt the renderer places it by:
+// the frames at which what the row adds to its part (its own dry sound,
+// shaped as the part's, less what it cuts short, from the part's notes
+// around it on one synthesiser) reaches a tenth and a half of its peak over
+// 100 ms, in ms from the row's time. The reverb and chorus build up after
+// the attack and are left out. The whole part as the music renders it sounds
+// a note a little otherwise than the excerpt, so there a row's attack can
+// land a little apart from this. A row that adds nothing audible is not
+// `sounds`.
 struct music_row_attack {
     size_t note;  // index into score::notes
     bool sounds;
