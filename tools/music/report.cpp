@@ -620,8 +620,8 @@ void print_form(const music_figures &f, report_out &o)
                 m.section == "intro" ? ", at most 15 %" : "",
                 verdict(m.median_db >= target && (m.section != "intro" || m.rest_louder <= 0.15)));
     }
-    fprintf(out, "table rows' attacks on their parts alone, ms from the table time (lowest, 10 %%, median, 90 %%, "
-                 "highest):\n");
+    fprintf(out, "table rows' attacks in the excerpts the renderer places them by, ms from the table time "
+                 "(lowest, 10 %%, median, 90 %%, highest):\n");
     for (const report_attacks &a : f.attacks) {
         if (!a.rows) {
             not_measured(o, "  " + a.table, "no row of it starts within the music");

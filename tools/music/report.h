@@ -2,11 +2,13 @@
 // file: loudness over the form (the sections the score names), the
 // arrangement's balance and ring-out, peaks, mono fold-down, DC and
 // sub-sonic energy, whether the piano's notes are heard, and where the table
-// rows' attacks land; and on the parts rendered alone: which is loudest in
-// each section, each melody's margin on its own partials, every row's attack.
+// rows' attacks land; on the parts rendered alone: which is loudest in each
+// section, each melody's margin on its own partials; and every row's attack
+// in the excerpt the renderer places it by.
 //
 // Owns: nothing. Depends on: the score and its tables, the renderer's audio
-// record, libebur128, the filter sections. Threads: any.
+// record, libebur128, WavPack, the filter sections, the base library's
+// file_open_regular. Threads: any.
 #pragma once
 
 #include "render.h"
@@ -47,7 +49,7 @@ struct report_margin {
     double rest_louder = NAN; // share of its partials where the rest is louder
 };
 
-// Where a table's rows attack, measured by what each adds to its part alone
+// Where a table's rows attack in the excerpts the renderer places them by
 // (music_row_attacks): at a tenth and a half of its peak, in ms from their
 // times (lowest, 10 %, median, 90 %, highest).
 struct report_attacks {

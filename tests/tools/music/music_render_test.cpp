@@ -254,12 +254,16 @@ TEST(MusicRender, ShowPartsFoldToMonoWithoutOffset)
     }
 }
 
-// Every table row of the show, measured by what it adds to its part alone
-// (its own sound with the part's, less what it cuts short when it strikes a
-// key its part still sounds): it reaches a tenth of its peak within 1 ms of
-// its time. A restruck key damps the note before it as the new one starts,
-// which measured alone would put the row up to 2 ms off.
-TEST(MusicRender, EveryTableRowAttacksWithinAMillisecond)
+// Every table row of the show, measured in the excerpt the renderer places
+// it by (music_row_attacks: what it adds to the part's notes around it, dry
+// on one synthesiser, less what it cuts short when it strikes a key its part
+// still sounds): it reaches a tenth of its peak within 1 ms of its time. A
+// restruck key damps the note before it as the new one starts, which its
+// sound alone would put up to 2 ms off. The whole part as the music renders
+// it (eight synthesisers, reverb and chorus) sounds a note a little
+// otherwise than the excerpt; measuring a row there takes rendering the
+// part up to it twice, minutes for the show, so this test does not.
+TEST(MusicRender, EveryTableRowAttacksWithinAMillisecondInItsExcerpt)
 {
     const score &show = show_score();
     std::vector<music_row_attack> rows;
