@@ -574,10 +574,10 @@ void print_form(const music_figures &f, report_out &o)
         not_measured(o, "intro 200-500 Hz over 0.5-2 kHz", unmeasured_sections(f, {"intro"}));
     if (std::isnan(f.hook_presence_db))
         not_measured(o, "hook 2-5 kHz over 0.5-2 kHz", unmeasured_sections(f, {"hook"}));
+    std::string hook = std::isnan(f.hook_presence_db) ? "" : " (hook " + signed_text(f.hook_presence_db) + ")";
     if (!std::isnan(f.presence_db))
         fprintf(out, "theme and cascade 2-5 kHz over 0.5-2 kHz   %+.1f dB per octave%s   (at least -8: %s)\n",
-                f.presence_db, std::isnan(f.hook_presence_db) ? "" : (" (hook " + signed_text(f.hook_presence_db) + ")").c_str(),
-                verdict(f.presence_db >= -8.0));
+                f.presence_db, hook.c_str(), verdict(f.presence_db >= -8.0));
     else
         not_measured(o, "theme and cascade 2-5 kHz over 0.5-2 kHz", unmeasured_sections(f, {"theme", "cascade"}));
     if (rings_out(f)) {
@@ -758,10 +758,12 @@ void music_print(const music_figures &f, FILE *out)
             verdict(f.sub_20hz_share < 0.005));
     if (f.piano_notes) {
         double heard = (double)f.piano_heard / f.piano_notes;
-        fprintf(out, "piano rows heard       %d of %d (first three harmonics up 3 dB in 25 ms), %.1f %%   (at least 92 %%: %s)\n",
+        fprintf(out, "piano rows heard       %d of %d (first three harmonics up 3 dB in 25 ms), %.1f %%   "
+                     "(at least 92 %%: %s)\n",
                 f.piano_heard, f.piano_notes, 100.0 * heard, verdict(heard >= 0.92));
     } else {
-        not_measured(o, "piano rows heard", f.piano_outside ? "every piano row lies outside the music" : "the score has no piano rows");
+        not_measured(o, "piano rows heard",
+                     f.piano_outside ? "every piano row lies outside the music" : "the score has no piano rows");
     }
     if (f.piano_outside)
         fprintf(out, "    %d rows outside the music, not measured\n", f.piano_outside);
