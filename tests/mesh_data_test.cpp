@@ -88,6 +88,7 @@ struct part_info {
     double volume = 0;  // positive when wound counter-clockwise seen from outside
     float low[3] = {1e30f, 1e30f, 1e30f}, high[3] = {-1e30f, -1e30f, -1e30f};
     double centre[3] = {0, 0, 0};
+    std::vector<uint16_t> members;  // its vertices
 };
 
 std::vector<part_info> parts_of(const mesh *m)
@@ -134,6 +135,7 @@ std::vector<part_info> parts_of(const mesh *m)
     std::vector<part_info> out;
     for (auto &[r, p] : parts) {
         p.vertices = uint32_t(vertices[r].size());
+        p.members.assign(vertices[r].begin(), vertices[r].end());
         long euler = long(p.vertices) - long(edges[r].size()) + long(p.triangles);
         p.genus = p.closed ? int((2 - euler) / 2) : 0;  // handles, for closed parts
         for (uint16_t v : vertices[r])
@@ -389,6 +391,96 @@ TEST(CompiledMeshes, TallSceneryIsMadeOfRingsAndFrames)
     EXPECT_EQ(handles, 38);
     EXPECT_EQ(smallest, 8u);
     EXPECT_EQ(largest, 96u);
+}
+
+// The fortress's towers, found as the tubes of their storeys: parts whose
+// vertices lie at two heights and two distances from the middle of their
+// extents. A tower's own parts (storeys and crown) are centred on its axis.
+struct tower {
+    double x, z;
+    float hollow;        // the tubes' inner radius
+    float foot, top;     // its lowest point and the top of its crown
+    std::vector<size_t> own;  // indices of its parts
+};
+
+double axis_distance(const vec3 &p, double x, double z) { return std::hypot(p.x - x, p.z - z); }
+
+std::vector<tower> towers_of(const mesh *m, const std::vector<part_info> &parts)
+{
+    std::vector<tower> towers;
+    for (const part_info &p : parts) {
+        double x = (double(p.low[0]) + p.high[0]) / 2, z = (double(p.low[2]) + p.high[2]) / 2;
+        std::set<float> heights;
+        std::vector<double> radii;
+        for (uint16_t v : p.members) {
+            heights.insert(m->positions[v].y);
+            radii.push_back(axis_distance(m->positions[v], x, z));
+        }
+        std::sort(radii.begin(), radii.end());
+        size_t distinct = 1;  // radii more than half a unit apart
+        for (size_t i = 1; i < radii.size(); i++)
+            distinct += radii[i] - radii[i - 1] > 0.5;
+        if (p.genus != 1 || heights.size() != 2 || distinct != 2)
+            continue;
+        auto same = [&](const tower &t) { return std::hypot(t.x - x, t.z - z) < 1; };
+        auto found = std::find_if(towers.begin(), towers.end(), same);
+        if (found == towers.end())
+            found = towers.insert(towers.end(), {x, z, float(radii.front()), p.low[1], p.high[1], {}});
+        found->foot = std::min(found->foot, p.low[1]);
+    }
+    for (tower &t : towers)
+        for (size_t i = 0; i < parts.size(); i++) {
+            double x = (double(parts[i].low[0]) + parts[i].high[0]) / 2;
+            double z = (double(parts[i].low[2]) + parts[i].high[2]) / 2;
+            if (std::hypot(t.x - x, t.z - z) < 1) {
+                t.own.push_back(i);
+                t.top = std::max(t.top, parts[i].high[1]);
+            }
+        }
+    return towers;
+}
+
+// The shots look down into the hollow towers: nothing else (a wall, a bridge,
+// a merlon) may stand in a tower's hollow, from its foot up into the open sky.
+TEST(CompiledMeshes, NoWallReachesIntoATowersHollow)
+{
+    const mesh *m = &mesh_scenery_tall;
+    std::vector<part_info> parts = parts_of(m);
+    std::vector<tower> towers = towers_of(m, parts);
+    ASSERT_EQ(towers.size(), 4u);
+    for (const tower &t : towers) {
+        EXPECT_NEAR(t.hollow, 44.0f, 0.01f);  // 2.2 world units
+        for (size_t i = 0; i < parts.size(); i++) {
+            if (std::count(t.own.begin(), t.own.end(), i))
+                continue;
+            for (uint16_t v : parts[i].members) {
+                const vec3 &p = m->positions[v];
+                EXPECT_FALSE(p.y >= t.foot && axis_distance(p, t.x, t.z) < t.hollow)
+                    << "vertex " << v << " (" << p.x << ", " << p.y << ", " << p.z << ") lies "
+                    << axis_distance(p, t.x, t.z) << " from the axis of the tower at " << t.x << ", " << t.z;
+            }
+        }
+    }
+}
+
+// Every tower rises over whatever joins it (reaches within its outer radius):
+// the walls and their merlons end below its crown, not through it.
+TEST(CompiledMeshes, EveryTowerRisesOverTheWallsJoiningIt)
+{
+    const mesh *m = &mesh_scenery_tall;
+    std::vector<part_info> parts = parts_of(m);
+    for (const tower &t : towers_of(m, parts)) {
+        float outer = t.hollow + 20;  // its wall is a world unit thick
+        for (size_t i = 0; i < parts.size(); i++) {
+            if (std::count(t.own.begin(), t.own.end(), i))
+                continue;
+            bool joins = std::any_of(parts[i].members.begin(), parts[i].members.end(),
+                                     [&](uint16_t v) { return axis_distance(m->positions[v], t.x, t.z) < outer; });
+            if (joins) {
+                EXPECT_LT(parts[i].high[1], t.top) << "a part joining the tower at " << t.x << ", " << t.z;
+            }
+        }
+    }
 }
 
 // Each pulsing figure part holds every position twice, once in each of its

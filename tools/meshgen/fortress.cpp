@@ -14,13 +14,19 @@
 #include "meshgen.h"
 #include "world.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
 
 const double base = fortress_low.y, top = fortress_high.y;
 const double tower_radius = 3.2, tower_wall = 1.0;
+// The north towers end this much lower than the south ones.
 const double north_crown = 7.0;
+// What reaches into a tower ends in its wall at least this far from the axis,
+// clear of the hollow (radius 2.2) that the shots look down into.
+const double hollow_clearance = 2.3;
 const dvec first = {82.828, 14.83665, -24.32095};
 
 // The first vertex lies on the inner top edge of the south-west tower's first
@@ -59,10 +65,21 @@ void add_tower(model &m, dvec centre, double crown = 0)
     add_tube(m, centre, base, first.y);
 }
 
-// An arcaded wall along z at x, two storeys: four arches below, three
-// windows above, merlons on top.
-void add_side_wall(model &m, double x, double z0, double z1)
+// How far from a tower's axis, along a wall whose nearest face passes
+// `across` from the axis, the wall's end face stays clear of the hollow.
+double clear_of_hollow(double across) { return std::sqrt(hollow_clearance * hollow_clearance - across * across); }
+
+// How far from an axis at `axis` the nearer face of a wall `half` thick each
+// side of `middle` passes (0 when the wall runs through the axis).
+double nearest_face(double middle, double half, double axis) { return std::max(std::fabs(middle - axis) - half, 0.0); }
+
+// An arcaded wall along z at x from one tower to another, two storeys: four
+// arches below, three windows above, merlons on top. The merlons end below
+// the north towers' crowns, so that every tower rises over the walls.
+void add_side_wall(model &m, double x, dvec south_tower, dvec north_tower)
 {
+    double z0 = south_tower.z + clear_of_hollow(nearest_face(x, 1.2, south_tower.x));
+    double z1 = north_tower.z - clear_of_hollow(nearest_face(x, 1.2, north_tower.x));
     double length = z1 - z0;
     auto row = [&](int count, double width) {
         std::vector<slab_hole> holes;
@@ -72,10 +89,10 @@ void add_side_wall(model &m, double x, double z0, double z1)
         return holes;
     };
     add_slab(m, {x, base, z0}, {0, 0, 1}, {0, 1, 0}, length, 17.0 - base, 2.4, row(4, 4.4), 1.5, 8.6);
-    add_slab(m, {x, 17.0, z0}, {0, 0, 1}, {0, 1, 0}, length, 10.5, 2.2, row(3, 4.0), 2.5, 8.5);
+    add_slab(m, {x, 17.0, z0}, {0, 0, 1}, {0, 1, 0}, length, 8.4, 2.2, row(3, 4.0), 2.2, 7.0);
     for (int i = 0; i < 8; i++) {
         double z = z0 + 1.6 + i * (length - 3.2) / 7;
-        add_box(m, {x, 28.4, z}, {0.8, 0.9, 0.9});
+        add_box(m, {x, 26.0, z}, {0.8, 0.6, 0.9});
     }
 }
 
@@ -92,20 +109,33 @@ finished_mesh make_scenery_tall()
     model m;
     const double west = fortress_low.x + tower_radius, east = fortress_high.x - tower_radius;
     const double south = fortress_low.z + tower_radius, north = fortress_high.z - tower_radius;
-    add_tower(m, south_west_tower());
-    add_tower(m, {east, 0, south});
+    const dvec south_west = south_west_tower(), south_east = {east, 0, south};
+    add_tower(m, south_west);
+    add_tower(m, south_east);
     // The north towers end in a low crown: the last shots look straight down
     // past them, and at full height they would fill the frame.
     add_tower(m, {west, 0, north}, north_crown);
     add_tower(m, {east, 0, north}, north_crown);
-    add_side_wall(m, 82.2, -21, 16);
-    add_side_wall(m, 100.05, -22, 16);
+    add_side_wall(m, 82.2, south_west, {west, 0, north});
+    add_side_wall(m, 100.05, south_east, {east, 0, north});
     // South: a low wall with the gate, and a bridge with windows high above it.
-    add_slab(m, {86.0, base, -25.0}, {1, 0, 0}, {0, 1, 0}, 11.0, 16.0 - base, 2.0, {{3.0, 8.8}}, 0.9, 7.5);
+    double gate_west = south_west.x + clear_of_hollow(nearest_face(-25.0, 1.0, south_west.z));
+    add_slab(m, {gate_west, base, -25.0}, {1, 0, 0}, {0, 1, 0}, 97.0 - gate_west, 16.0 - base, 2.0,
+             {{89.0 - gate_west, 94.8 - gate_west}}, 0.9, 7.5);
+    size_t bridge = m.parts.size();
     add_slab(m, {85.0, 27.6, -25.0}, {1, 0, 0}, {0, 1, 0}, 13.0, 4.0, 1.6, {{1.5, 3.9}, {5.3, 7.7}, {9.1, 11.5}},
              1.0, 3.0);
+    // The bridge's ends are cut on a slant inside the towers' walls: its outer
+    // face meets their outsides, its inner face stops clear of their hollows.
+    double bridge_west = south_west.x + clear_of_hollow(nearest_face(-25.0, 0.8, south_west.z));
+    double bridge_east = south_east.x - clear_of_hollow(nearest_face(-25.0, 0.8, south_east.z));
+    transform_part(m, bridge, [&](dvec p) {
+        if (p.z > -25.0)
+            p.x = std::clamp(p.x, bridge_west, bridge_east);
+        return p;
+    });
     for (int i = 0; i < 4; i++)
-        add_box(m, {86.4 + i * 3.4, 32.3, -25.0}, {0.7, 0.7, 0.6});
+        add_box(m, {86.85 + i * 3.1, 32.3, -25.0}, {0.7, 0.7, 0.6});
     // North: a plain wall with a round window on its outer face, merlons on top.
     add_box(m, {91.6, (base + 24.0) / 2, 19.3}, {5.5, (24.0 - base) / 2, 0.9});
     size_t window = m.parts.size();
