@@ -100,6 +100,13 @@ int32_t gfx_init(int32_t width, int32_t height, int32_t fullscreen, int32_t fsaa
     return GFX_OK;
 }
 
+bool gfx_size_fits(int32_t width, int32_t height, int32_t max_texture_size,
+                   int32_t max_viewport_width, int32_t max_viewport_height)
+{
+    return width <= max_texture_size && height <= max_texture_size &&
+           width <= max_viewport_width && height <= max_viewport_height;
+}
+
 int32_t gfx_open()
 {
     int32_t result = gfx_init(screen_width, screen_height, screen_fullscreen, screen_fsaa,
@@ -107,6 +114,15 @@ int32_t gfx_open()
     if (result != GFX_OK)
         return result;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &gfx_max_texture_size);
+    GLint viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    // The post-process copies the whole window into textures of its size.
+    if (!gfx_size_fits(screen_width, screen_height, gfx_max_texture_size, viewport[0], viewport[1])) {
+        log_printf("gfx", "window size %d x %d is past this GL's limits: textures up to %d, "
+                   "viewports up to %d x %d", screen_width, screen_height, gfx_max_texture_size,
+                   viewport[0], viewport[1]);
+        return GFX_MODE_FAILED;
+    }
     gfx_reset_state();
     glDisable(GL_CULL_FACE);  // nothing turns it on again
     gfx_standard_2d();
