@@ -15,9 +15,13 @@ source scripts/display.sh
 # demo clock, which counts the mixed frames, would not run in real time.
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/audio.raw" SDL_DISKAUDIODELAY=10
 
-# Show times (ms) of the screenshots; the last one shows the second title picture.
-shots=("400 fade-in" "5000 scene" "20000 scene" "40000 scene" "60000 scene" "80000 scene"
-       "85200 title-1" "87000 title-2")
+# Show times (ms) of the screenshots; the last one shows the second title
+# picture. The fade-in and the title shots are picked from captures taken
+# from the second time to the third: the fade shows from 250 to 500 ms, the
+# first title stands from 84803 to 85748 ms, and a capture may show a frame
+# drawn a while before, so they run on past the end.
+shots=("400 fade-in 200 2000" "5000 scene" "20000 scene" "40000 scene" "60000 scene"
+       "80000 scene" "85200 title-1 84803 86748" "87000 title-2 87000 88000")
 
 build/release/tesmira "$@" > >(tee "$out/log.txt") &
 pid=$!
@@ -35,15 +39,34 @@ offset_ms=0
 for word in "$@"; do
   if [ "$word" = -avsync ]; then offset_ms=10500; fi
 done
-audio_ms() { echo $(( $(stat -c %s "$out/audio.raw" 2>/dev/null || echo 0) / 192 )); }
+audio_ms() { echo $(( $(stat -c %s "$out/audio.raw" 2>/dev/null || echo 0) / 192 - offset_ms )); }
+running() { kill -0 "$pid" 2>/dev/null; }
+wait_show() { while running && [ "$(audio_ms)" -lt "$1" ]; do sleep 0.02; done; }
+
+# Captures are raw (xwd, a few tens of milliseconds) and become PNG files
+# after the show; each is named by the show's clock as it was taken.
+captures="$out/captures"
+mkdir -p "$captures"
+capture() { xwd -root -silent -out "$captures/$1-$(audio_ms).xwd"; }
+shot_name() { awk -v a="$1" -v n="$2" 'BEGIN { printf "%04.1fs-%s", a / 1000, n }'; }
 
 for shot in "${shots[@]}"; do
-  at=${shot%% *} name=${shot#* }
-  while kill -0 "$pid" 2>/dev/null && [ "$(audio_ms)" -lt $((at + offset_ms)) ]; do
-    sleep 0.02
-  done
-  kill -0 "$pid" 2>/dev/null || break
-  import -window root "$out/$(awk -v a="$at" 'BEGIN { printf "%04.1f", a / 1000 }')s-$name.png"
+  read -r at name from until <<< "$shot"
+  if [ -z "${from:-}" ]; then
+    wait_show "$at"
+    running && capture "$(shot_name "$at" "$name")"
+  else
+    wait_show "$from"
+    while running && [ "$(audio_ms)" -lt "$until" ]; do
+      capture "$(shot_name "$at" "$name")"
+      sleep 0.05
+    done
+  fi
+  running || break
+  # Where the window is, for the title pictures: asked between shots.
+  if [ -z "${window:-}" ]; then
+    window=$(xwininfo -name tesmira 2>/dev/null || true) screen=$(xwininfo -root)
+  fi
 done
 
 stop
@@ -52,6 +75,46 @@ if [ ! -e "$out/audio.raw" ]; then
   echo "the program ended before the show started (exit status $status); its output is in $out/log.txt"
   exit 1
 fi
+
+# The window's part of the screen, where the title pictures are drawn.
+geometry() { sed -n "s/^ *$1: *\(-\?[0-9]*\).*/\1/p" <<< "$2"; }
+win_x=$(geometry "Absolute upper-left X" "${window:-}") win_y=$(geometry "Absolute upper-left Y" "${window:-}")
+win_w=$(geometry Width "${window:-}") win_h=$(geometry Height "${window:-}")
+win_x=${win_x:-0} win_y=${win_y:-0} win_w=${win_w:-1280} win_h=${win_h:-720}
+screen_w=$(geometry Width "${screen:-}") screen_h=$(geometry Height "${screen:-}")
+seen_w=$(( win_w < ${screen_w:-1280} - win_x ? win_w : ${screen_w:-1280} - win_x ))
+seen_h=$(( win_h < ${screen_h:-720} - win_y ? win_h : ${screen_h:-720} - win_y ))
+source scripts/headless_shots.sh
+for n in 1 2; do
+  title_reference "$n" "$win_w" "$win_h" "$captures/title-$n.png"
+  convert "$captures/title-$n.png" -crop "${seen_w}x${seen_h}+0+0" +repage "$captures/title-$n.png"
+done
+
+for shot in "${shots[@]}"; do
+  read -r at name from _ <<< "$shot"
+  stem=$(shot_name "$at" "$name")
+  files=("$captures/$stem"-*.xwd)
+  [ -e "${files[0]}" ] || continue
+  if [ -z "${from:-}" ]; then
+    convert "xwd:${files[0]}" "$out/$stem.png"
+    continue
+  fi
+  for file in "${files[@]}"; do
+    convert "xwd:$file" -crop "${seen_w}x${seen_h}+$win_x+$win_y" +repage "${file%.xwd}.png"
+  done
+  if [ "$name" = fade-in ]; then
+    picked=$(pick_fade "$at" "${files[@]/%.xwd/.png}") moment="the fade-in under way"
+  else
+    picked=$(pick_title "${name#title-}" "$at" "$captures" "${files[@]/%.xwd/.png}")
+    moment="title picture ${name#title-}"
+  fi
+  if [ -n "$picked" ]; then
+    convert "xwd:${picked%.png}.xwd" "$out/$stem.png"
+  else
+    echo "no capture showed $moment (its frames came too late on this machine): no $stem.png"
+  fi
+done
+rm -r "$captures"
 
 # The raw audio is 16-bit little-endian stereo at 48000 Hz: give it a WAV header.
 le() { local value=$1 bytes=$2; for ((i = 0; i < bytes; i++)); do printf '\\x%02x' $(((value >> (8 * i)) & 255)); done; }

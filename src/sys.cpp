@@ -58,6 +58,19 @@ static void gfx_keep_freed_heap()
 #endif
 }
 
+// SDL 1.2's SDL_EventState empties the whole event queue, and with it the
+// quit that SDL's SIGTERM/SIGINT handler queues: a stop signal that came
+// while the window opened would be lost and the show would play on. The quit
+// is put back.
+static void gfx_mouse_motion_state(int state)
+{
+    SDL_Event quit;
+    bool stop_pending = SDL_PeepEvents(&quit, 1, SDL_PEEKEVENT, SDL_QUITMASK) > 0;
+    SDL_EventState(SDL_MOUSEMOTION, state);
+    if (stop_pending)
+        SDL_PushEvent(&quit);
+}
+
 int32_t gfx_init(int32_t width, int32_t height, int32_t fullscreen, int32_t fsaa, int32_t vsync)
 {
     gfx_keep_freed_heap();
@@ -69,7 +82,7 @@ int32_t gfx_init(int32_t width, int32_t height, int32_t fullscreen, int32_t fsaa
 
     // The capabilities must be read before any video mode is set.
     const SDL_VideoInfo *info = SDL_GetVideoInfo();
-    SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
+    gfx_mouse_motion_state(SDL_IGNORE);
 
     gfx_mode_request mode = gfx_choose_mode(fullscreen, fsaa, vsync, info && info->blit_hw);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, mode.multisample_buffers);
@@ -83,8 +96,15 @@ int32_t gfx_init(int32_t width, int32_t height, int32_t fullscreen, int32_t fsaa
         log_printf("gfx", "unable to set video mode: %s", SDL_GetError());
         return GFX_MODE_FAILED;
     }
-    SDL_EventState(SDL_MOUSEMOTION, SDL_ENABLE);
+    gfx_mouse_motion_state(SDL_ENABLE);
     return GFX_OK;
+}
+
+bool gfx_size_fits(int32_t width, int32_t height, int32_t max_texture_size,
+                   int32_t max_viewport_width, int32_t max_viewport_height)
+{
+    return width <= max_texture_size && height <= max_texture_size &&
+           width <= max_viewport_width && height <= max_viewport_height;
 }
 
 int32_t gfx_open()
@@ -94,6 +114,15 @@ int32_t gfx_open()
     if (result != GFX_OK)
         return result;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &gfx_max_texture_size);
+    GLint viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    // The post-process copies the whole window into textures of its size.
+    if (!gfx_size_fits(screen_width, screen_height, gfx_max_texture_size, viewport[0], viewport[1])) {
+        log_printf("gfx", "window size %d x %d is past this GL's limits: textures up to %d, "
+                   "viewports up to %d x %d", screen_width, screen_height, gfx_max_texture_size,
+                   viewport[0], viewport[1]);
+        return GFX_MODE_FAILED;
+    }
     gfx_reset_state();
     glDisable(GL_CULL_FACE);  // nothing turns it on again
     gfx_standard_2d();

@@ -22,7 +22,7 @@ extern int32_t gfx_max_texture_size;
 enum {
     GFX_OK = 0,
     GFX_INIT_FAILED = -46,   // SDL_Init refused audio or video
-    GFX_MODE_FAILED = -99,   // SDL_SetVideoMode gave no surface
+    GFX_MODE_FAILED = -99,   // SDL_SetVideoMode gave no surface, or its GL is too small
 };
 
 // What gfx_init asks of SDL for a set of window options: the video-mode flags
@@ -41,8 +41,14 @@ gfx_mode_request gfx_choose_mode(int32_t fullscreen, int32_t fsaa, int32_t vsync
 // after one "gfx" log line.
 int32_t gfx_init(int32_t width, int32_t height, int32_t fullscreen, int32_t fsaa, int32_t vsync);
 // gfx_init from the window options, then the default and the standard 2D
-// state with face culling off. A failure code is handed on before any GL call.
+// state with face culling off. A failure code of gfx_init is handed on before
+// any GL call; a window larger than the context's largest texture or viewport
+// gives GFX_MODE_FAILED after one "gfx" line, before anything is drawn.
 int32_t gfx_open();
+// Whether a GL with these limits holds textures and a viewport of the
+// window's size.
+bool gfx_size_fits(int32_t width, int32_t height, int32_t max_texture_size,
+                   int32_t max_viewport_width, int32_t max_viewport_height);
 // White colour, alpha blending, texturing off, no program. Nothing else.
 void gfx_reset_state();
 // Disables GL_TEXTURE_2D on the active texture unit.

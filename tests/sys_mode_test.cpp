@@ -1,4 +1,5 @@
-// The video-mode flags and GL attributes chosen from the window options.
+// The video-mode flags and GL attributes chosen from the window options, and
+// whether a GL context's limits hold the window's size.
 #include "sys.h"
 
 #include <gtest/gtest.h>
@@ -31,4 +32,28 @@ TEST(GfxChooseMode, FlagsAndAttributesFollowTheOptions)
         EXPECT_EQ(mode.multisample_samples, c.samples);
         EXPECT_EQ(mode.swap_control, c.swap_control);
     }
+}
+
+TEST(GfxSizeFits, EachSideWithinTheLargestTextureAndViewport)
+{
+    struct size_case {
+        int32_t width, height, max_texture, viewport_width, viewport_height;
+        bool fits;
+    };
+    const size_case cases[] = {
+        {1280, 720, 16384, 16384, 16384, true},
+        {16384, 16384, 16384, 16384, 16384, true},   // exactly the limits
+        {1, 16385, 16384, 16384, 16384, false},
+        {16385, 1, 16384, 16384, 16384, false},
+        {1920, 1080, 1024, 16384, 16384, false},     // a small texture limit
+        {1920, 1080, 16384, 8192, 1024, false},      // a viewport too short
+        {1920, 1080, 16384, 1024, 8192, false},      // or too narrow
+        {1024, 1024, 1024, 1024, 1024, true},
+        {1280, 720, 0, 0, 0, false},                 // no limits read
+    };
+    for (const size_case &c : cases)
+        EXPECT_EQ(gfx_size_fits(c.width, c.height, c.max_texture, c.viewport_width,
+                                c.viewport_height), c.fits)
+            << c.width << " x " << c.height << " in " << c.max_texture << ", " << c.viewport_width
+            << " x " << c.viewport_height;
 }

@@ -10,6 +10,7 @@
 #include <SDL/SDL.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -192,6 +193,30 @@ TEST(GfxOpen, FailuresAreLoggedAndReturnedBeforeAnyGlCall)
         EXPECT_EQ(f["log"], c.log);
         EXPECT_EQ(f.count("size"), 0u) << "no window";
     }
+}
+
+TEST(GfxOpen, SizePastTheContextsLimitsIsRefusedWithALine)
+{
+    // X takes a window 16385 pixels high; the software renderer's textures
+    // and viewports stop at 16384.
+    window_options tall;
+    tall.width = 1;
+    tall.height = 16385;
+    facts f = open_in_child(tall);
+    EXPECT_EQ(f["exit"], "0");
+    EXPECT_EQ(f["result"], "-99");
+    EXPECT_EQ(f["log"].rfind("[gfx]: window size 1 x 16385 is past this GL's limits: textures up to ", 0), 0u)
+        << f["log"];
+    EXPECT_EQ(std::count(f["log"].begin(), f["log"].end(), ';'), 1) << "one line";
+
+    // (SDL 1.2 keeps a row's bytes in 16 bits: it refuses a width of 16384
+    // itself, with its own line.)
+    window_options longest;
+    longest.width = 1;
+    longest.height = 16384;
+    f = open_in_child(longest);
+    EXPECT_EQ(f["result"], "0") << f["log"];
+    EXPECT_EQ(f["size"], "1x16384");
 }
 
 TEST(GfxOpen, RefusedModeLeavesMouseMotionIgnored)

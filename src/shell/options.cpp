@@ -115,11 +115,17 @@ int options_parse(int argc, const char *const *argv, shell_options *options,
     return 0;
 }
 
-int options_check_window(const shell_options *options, FILE *out)
+int options_check_window(int32_t width, int32_t height, FILE *out)
 {
-    if (options->width >= 1 && options->height >= 1)
-        return 0;
-    fprintf(out, "window size %d x %d refused: width and height must be at least 1\n",
-            options->width, options->height);
-    return -1;
+    if (width < 1 || height < 1) {
+        fprintf(out, "window size %d x %d refused: width and height must be at least 1\n", width,
+                height);
+        return -1;
+    }
+    if (width > WINDOW_SIDE_MAX || height > WINDOW_SIDE_MAX) {
+        fprintf(out, "window size %d x %d refused: width and height must be at most %d\n", width,
+                height, WINDOW_SIDE_MAX);
+        return -1;
+    }
+    return 0;
 }

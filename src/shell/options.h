@@ -35,9 +35,15 @@ shell_options options_defaults();
 int options_parse(int argc, const char *const *argv, shell_options *options,
                   avsync_setter set_avsync, FILE *out);
 
-// A window needs a width and a height of at least 1: returns 0, or -1 after
-// one line on out.
-int options_check_window(const shell_options *options, FILE *out);
+// The longest window side taken. X carries a side in 16 bits (positions up
+// to 32767), and GL stops lower: every GL 4 context holds textures of 16384
+// texels a side, Mesa's software renderer no more. The post-process makes
+// textures of the window's size, so a larger side would fail there.
+enum { WINDOW_SIDE_MAX = 16384 };
+
+// A window needs a width and a height from 1 to WINDOW_SIDE_MAX: returns 0,
+// or -1 after one line on out.
+int options_check_window(int32_t width, int32_t height, FILE *out);
 
 // strtol in base 10 into 64 bits (saturating, no errors), cut to the low 32 bits.
 int32_t option_value(const char *word);

@@ -46,7 +46,7 @@ int shell_start(int argc, char **argv, shell_options *options)
     *options = options_defaults();
     if (options_parse(argc, argv, options, snd_set_avsync, stdout) != 0)
         return SHELL_FAILED;
-    if (options_check_window(options, stdout) != 0)
+    if (options_check_window(options->width, options->height, stdout) != 0)
         return SHELL_FAILED;
     options_apply(options);
     aspect_ratio = (float)screen_width / (float)screen_height;

@@ -176,7 +176,7 @@ TEST(Options, ValuesConvertLikeStrtolCutTo32Bits)
     }
 }
 
-TEST(Options, WindowOfZeroOrNegativeSizeIsRefused)
+TEST(Options, WindowOfZeroNegativeOrPastTheBoundSizeIsRefused)
 {
     struct size_case {
         int32_t width, height;
@@ -185,21 +185,24 @@ TEST(Options, WindowOfZeroOrNegativeSizeIsRefused)
     const size_case cases[] = {
         {1280, 720, 0}, {1, 1, 0}, {0, 720, -1}, {1280, 0, -1}, {-1, 720, -1},
         {1280, -720, -1}, {INT32_MIN, INT32_MIN, -1},
+        {16384, 16384, 0}, {16385, 720, -1}, {1280, 16385, -1}, {1, 1048576, -1},
+        {1280, INT32_MAX, -1}, {INT32_MAX, INT32_MAX, -1}, {0, 100000, -1},
     };
     for (const size_case &c : cases) {
-        shell_options options = options_defaults();
-        options.width = c.width;
-        options.height = c.height;
         int result = 0;
-        std::string printed = printed_by([&](FILE *out) { result = options_check_window(&options, out); });
+        std::string printed =
+            printed_by([&](FILE *out) { result = options_check_window(c.width, c.height, out); });
         EXPECT_EQ(result, c.result) << c.width << "x" << c.height;
         if (c.result == 0) {
             EXPECT_EQ(printed, "");
         } else {
-            EXPECT_NE(printed.find(std::to_string(c.width) + " x " + std::to_string(c.height)),
-                      std::string::npos) << printed;
+            EXPECT_EQ(printed.find("window size " + std::to_string(c.width) + " x " +
+                                   std::to_string(c.height) + " refused: width and height must be "),
+                      0u) << printed;
             EXPECT_EQ(printed.back(), '\n');
             EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1);
         }
     }
+    std::string printed = printed_by([](FILE *out) { options_check_window(1, 16385, out); });
+    EXPECT_EQ(printed, "window size 1 x 16385 refused: width and height must be at most 16384\n");
 }

@@ -199,7 +199,10 @@ TEST_F(ShellE2e, WindowThatCannotOpenEndsWith255BeforeLoading)
     EXPECT_EQ(output.find("wavpack"), std::string::npos) << output;
 
     for (auto size : {std::vector<std::string>{"-w", "0"}, std::vector<std::string>{"-h", "-720"},
-                      std::vector<std::string>{"-w", "abc", "-h", "0"}}) {
+                      std::vector<std::string>{"-w", "abc", "-h", "0"},
+                      std::vector<std::string>{"-h", "16385"},
+                      std::vector<std::string>{"-w", "1", "-h", "1048576"},
+                      std::vector<std::string>{"-h", "2147483647"}}) {
         EXPECT_EQ(program_run_to_end(size, &output), 255);
         EXPECT_EQ(lines_of(output).size(), 1u) << output;
         EXPECT_NE(output.find("refused"), std::string::npos) << output;

@@ -2,8 +2,10 @@
 
 #include "support/support.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,14 +19,40 @@ extern char **environ;
 
 namespace {
 
-pid_t xvfb_pid = 0;
+x_server xvfb = {0, -1};
 std::string display_name;
 
 void stop_xvfb()
 {
-    if (xvfb_pid > 0) {
-        kill(xvfb_pid, SIGTERM);
-        waitpid(xvfb_pid, nullptr, 0);
+    if (xvfb.pid > 0) {
+        kill(xvfb.pid, SIGTERM);
+        waitpid(xvfb.pid, nullptr, 0);
+    }
+}
+
+// In a child just forked: it gets the signal when the harness ends, however
+// it ends (an abort, a crash, a test that returned early), so no server or
+// program outlives the test binary.
+void end_with_harness(int signal, pid_t harness)
+{
+    prctl(PR_SET_PDEATHSIG, signal);
+    if (getppid() != harness)  // the harness ended before the call
+        _exit(125);
+}
+
+// The text on the descriptor up to its first line feed, or all of it when
+// it ends first.
+std::string read_line(int fd)
+{
+    std::string text;
+    char c;
+    for (;;) {
+        ssize_t n = read(fd, &c, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0 || c == '\n')
+            return text;
+        text += c;
     }
 }
 
@@ -78,35 +106,46 @@ void sleep_seconds(double seconds)
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
-std::string private_display()
+x_server x_server_start(const std::vector<std::string> &command, const std::string &log_path)
 {
-    if (xvfb_pid > 0)
-        return display_name;
     int fds[2];
     if (pipe(fds) != 0)
         abort();
-    xvfb_pid = fork();
-    std::string log_path = scratch_dir() + "/xvfb.log";
-    if (xvfb_pid == 0) {
+    std::vector<std::string> argv_texts = command;
+    argv_texts.insert(argv_texts.end(), {"-displayfd", std::to_string(fds[1])});
+    pid_t harness = getpid();
+    x_server server = {fork(), -1};
+    if (server.pid == 0) {
+        end_with_harness(SIGTERM, harness);
         close(fds[0]);
         int log_fd = open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(log_fd, 1);
         dup2(log_fd, 2);
-        std::string fd_text = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", "1280x720x24",
-               "-noreset", "+extension", "GLX", (char *)nullptr);
+        std::vector<char *> argv = pointers(argv_texts);
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     close(fds[1]);
-    char number[32] = {};
-    ssize_t n = read(fds[0], number, sizeof number - 1);
+    // Xvfb writes the digits and the line feed apart, and stops when the
+    // second write finds the pipe closed.
+    std::string number = read_line(fds[0]);
     close(fds[0]);
-    if (n <= 0)
-        abort();
-    display_name = ":" + std::to_string(atoi(number));
+    if (!number.empty() && number.find_first_not_of("0123456789") == std::string::npos)
+        server.display = atoi(number.c_str());
+    return server;
+}
+
+std::string private_display()
+{
+    if (xvfb.pid > 0)
+        return display_name;
+    std::string log_path = scratch_dir() + "/xvfb.log";
+    xvfb = x_server_start({"Xvfb", "-screen", "0", "1280x720x24", "-noreset", "+extension", "GLX"},
+                          log_path);
     atexit(stop_xvfb);
+    display_name = ":" + std::to_string(xvfb.display);
     // Ready when a client gets an answer.
-    for (int tries = 0; tries < 200; tries++) {
+    for (int tries = 0; xvfb.display >= 0 && tries < 200; tries++) {
         if (shell_command("xdotool getdisplaygeometry >/dev/null 2>&1") == 0)
             return display_name;
         sleep_seconds(0.05);
@@ -115,6 +154,8 @@ std::string private_display()
             read_file(log_path).c_str());
     abort();
 }
+
+pid_t private_display_server() { return xvfb.pid; }
 
 program_run program_start(const std::vector<std::string> &words, const std::string &directory,
                           const std::vector<std::string> &extra_env, program_stdout output)
@@ -147,8 +188,10 @@ program_run program_start(const std::vector<std::string> &words, const std::stri
         abort();
     run.output_pipe = pipe_ends[0];
     fflush(stdout);
+    pid_t harness = getpid();
     run.pid = fork();
     if (run.pid == 0) {
+        end_with_harness(SIGKILL, harness);
         int out = open(run.output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = open(run.errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(output == PROGRAM_STDOUT_PIPE ? pipe_ends[1] : out, 1);

@@ -9,8 +9,20 @@
 #include <vector>
 
 // A private Xvfb (with GLX) for this test binary; the display name, e.g. ":93".
-// Started on the first call, stopped at exit.
+// Started on the first call, stopped at exit. Aborts when it does not answer.
 std::string private_display();
+// Its server's process id; 0 before the first private_display.
+pid_t private_display_server();
+
+// An X server started as the command followed by "-displayfd N",
+// its output in log_path: its process id and the display number it wrote
+// (-1 when it wrote none). Every server and program the harness starts gets
+// SIGTERM or SIGKILL when the test binary ends, however it ends.
+struct x_server {
+    pid_t pid;
+    int display;
+};
+x_server x_server_start(const std::vector<std::string> &command, const std::string &log_path);
 
 // Where the program's standard output goes.
 enum program_stdout {

@@ -192,7 +192,7 @@ double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// One program under test: a build and the directory it runs in.
+// One run of the floor's command-line decoder (wvunpack) in a round.
 struct tool_run {
     bool ok = false;
     double ms = 0;  // the whole process's wall time

@@ -24,12 +24,13 @@
 // repository root (it reads data/) with a display; under Xvfb: source
 // scripts/display.sh first.
 //
-// Depends on: sys, scene, ssao, base (log), the tools' PNG writer and window
-// read-back.
+// Depends on: sys, scene, ssao, the shell's window-size bound, base (log), the
+// tools' PNG writer and window read-back.
 #include "base/system.h"
 #include "png_write.h"
 #include "review.h"
 #include "scene/scene.h"
+#include "shell/options.h"
 #include "ssao.h"
 #include "sys.h"
 #include "window_read.h"
@@ -37,6 +38,8 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +51,21 @@ static int usage()
 {
     fprintf(stderr, "usage: screenshot [-ssao | -show | -review] [-w W] [-h H] [-repeat N] [-free EX EY EZ CX CY CZ] OUT_DIR TIME...\n");
     return 2;
+}
+
+// A whole word of decimal digits that fits in 32 bits: "1e5", "640abc",
+// " 640" and the empty word are no numbers.
+static bool parse_count(const char *text, int32_t *value)
+{
+    if (!isdigit((unsigned char)text[0]))
+        return false;
+    char *end;
+    errno = 0;
+    long long number = strtoll(text, &end, 10);
+    if (*end != 0 || errno == ERANGE || number > INT32_MAX)
+        return false;
+    *value = (int32_t)number;
+    return true;
 }
 
 static bool parse_float(const char *text, float *value)
@@ -172,7 +190,7 @@ int main(int argc, char **argv)
 {
     post_process post = SCENE_ONLY;
     bool reviewing = false;
-    int repeat = 0;
+    int32_t repeat = 0;
     int i = 1;
     for (; i < argc && argv[i][0] == '-'; i++) {
         if (strcmp(argv[i], "-ssao") == 0) {
@@ -182,14 +200,11 @@ int main(int argc, char **argv)
         } else if (strcmp(argv[i], "-review") == 0) {
             reviewing = true;
         } else if ((strcmp(argv[i], "-w") == 0 || strcmp(argv[i], "-h") == 0) && i + 1 < argc) {
-            int size = atoi(argv[i + 1]);
-            if (size < 1)
+            if (!parse_count(argv[i + 1], argv[i][1] == 'w' ? &screen_width : &screen_height))
                 return usage();
-            (argv[i][1] == 'w' ? screen_width : screen_height) = size;
             i++;
         } else if (strcmp(argv[i], "-repeat") == 0 && i + 1 < argc) {
-            repeat = atoi(argv[++i]);
-            if (repeat < 1)
+            if (!parse_count(argv[++i], &repeat) || repeat < 1)
                 return usage();
         } else if (strcmp(argv[i], "-free") == 0 && i + 6 < argc) {
             float v[6];
@@ -206,6 +221,8 @@ int main(int argc, char **argv)
     }
     if (argc - i < 2)
         return usage();
+    if (options_check_window(screen_width, screen_height, stderr) != 0)
+        return 2;
     const char *out_dir = argv[i++];
 
     log_add_stdout_sink();
