@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
 
 child_result run_in_child(const std::function<std::string()> &body)
 {
@@ -39,4 +40,21 @@ child_result run_in_child(const std::function<std::string()> &body)
     waitpid(pid, &status, 0);
     result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+std::string run_command_in_child(const std::string &command, const std::function<void()> &setup)
+{
+    return run_in_child([&] {
+               setup();
+               FILE *pipe = popen((command + " 2>&1").c_str(), "r");
+               if (!pipe)
+                   return std::string("no shell\n");
+               std::string output;
+               char buffer[4096];
+               for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+                   output.append(buffer, n);
+               int status = pclose(pipe);
+               return std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + "\n" + output;
+           })
+        .output;
 }

@@ -1,9 +1,18 @@
 // Files written whole or not at all (see file_out.h).
 #include "file_out.h"
 
+// <fcntl.h> declares a struct file_handle of its own, which this file never
+// uses: renamed here, it leaves the name to the base library's.
+#define file_handle fcntl_file_handle
 #include <fcntl.h>
+#undef file_handle
+
+#include "base/system.h"
+
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -63,4 +72,27 @@ bool file_out_replace(const char *tool, const std::string &path, const void *byt
         return false;
     }
     return true;
+}
+
+bool file_read_regular(const std::string &path, size_t limit, std::string &bytes, std::string &reason)
+{
+    FILE *file = file_open_regular(path.c_str());
+    if (!file) {
+        int error = errno;
+        struct stat status;
+        bool other = stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+        reason = other ? "not a regular file" : strerror(error);
+        return false;
+    }
+    bytes.clear();
+    char buffer[65536];
+    size_t n;
+    while (bytes.size() < limit &&
+           (n = fread(buffer, 1, std::min(sizeof buffer, limit - bytes.size()), file)) > 0)
+        bytes.append(buffer, n);
+    int error = ferror(file) ? (errno != 0 ? errno : EIO) : 0;
+    fclose(file);
+    if (error != 0)
+        reason = strerror(error);
+    return error == 0;
 }

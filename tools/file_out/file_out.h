@@ -1,10 +1,12 @@
 // Files out of the tools, written whole or not at all: the bytes go to a new
 // file beside the final one, every write and the close are checked, and only
 // then is the new file renamed over the final name. A failed run leaves the
-// old file (or none) under that name and no temporary behind.
+// old file (or none) under that name and no temporary behind. Files into the
+// tools are read only when they are regular files.
 //
 // Owns: nothing.
-// Depends on: POSIX (open, write, close, rename, unlink).
+// Depends on: POSIX (open, write, close, rename, unlink, stat), the base
+// library's regular-file open.
 // Threads: any; each call uses its own temporary name.
 #pragma once
 
@@ -18,3 +20,9 @@ bool file_out_replace(const char *tool, const std::string &path, const void *byt
 
 // The same line for a failure found before the file is written (an encoder's).
 void file_out_failed(const char *tool, const std::string &path, const char *reason);
+
+// Reads at most `limit` bytes of the file at `path` (links followed) into
+// `bytes`, only when it is a regular file: a directory reads as nothing, and
+// a FIFO or a device could block or never end. Otherwise false with the
+// reason ("not a regular file", or the system's) in `reason`.
+bool file_read_regular(const std::string &path, size_t limit, std::string &bytes, std::string &reason);

@@ -1,7 +1,7 @@
 // The score parser and the position-to-time conversion (see score.h).
 //
 // Owns: nothing beyond one parse's working state.
-// Depends on: the C++ standard library.
+// Depends on: the C++ standard library, the tools' file reader.
 // Threads: any.
 //
 // The text is read line by line; "#" starts a comment. A parse keeps the
@@ -10,12 +10,13 @@
 // played, with its chord tones taken from the chart at each note's position.
 #include "score.h"
 
+#include "file_out.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -772,15 +773,18 @@ bool score_parse(const std::string &text, score &out, std::string &error)
 
 bool score_load(const std::string &path, score &out, std::string &error)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = "cannot read " + path;
+    std::string text, reason;
+    if (!file_read_regular(path, text.max_size(), text, reason)) {
+        error = "cannot read " + path + ": " + reason;
         return false;
     }
-    std::stringstream text;
-    text << file.rdbuf();
-    if (!score_parse(text.str(), out, error)) {
+    if (!score_parse(text, out, error)) {
         error = path + ": " + error;
+        return false;
+    }
+    // An empty score would write empty tables and silent music over good ones.
+    if (out.notes.empty()) {
+        error = path + ": the score holds no notes";
         return false;
     }
     return true;

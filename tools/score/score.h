@@ -2,7 +2,7 @@
 //
 // Owns: the score record and its parser, and the one conversion from score
 // positions to seconds and samples that the note tables and the music share.
-// Depends on: the C++ standard library only.
+// Depends on: the C++ standard library; the tools' file reader (score_load).
 // Threads: any; no globals.
 //
 // Positions count thousandths of a tick ("milliticks") from beat 1 of bar 1,
@@ -65,8 +65,9 @@ struct score {
 // error; out is then incomplete.
 bool score_parse(const std::string &text, score &out, std::string &error);
 
-// Reads and parses a score file; error as above, or the reason the file
-// could not be read.
+// Reads and parses a score file, which must be a regular file and hold at
+// least one note; error as above ("PATH: line N: reason"), or the reason the
+// file could not be read or holds no notes.
 bool score_load(const std::string &path, score &out, std::string &error);
 
 // The float32 nearest to the exact time in seconds of a position >= 0.

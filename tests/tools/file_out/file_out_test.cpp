@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <filesystem>
@@ -81,6 +82,28 @@ TEST(FileOut, AFailedWriteLeavesTheOldFileAndNoTemporary)
             EXPECT_EQ(read_file(path), "before");
     }
     EXPECT_FALSE(file_out_replace("test", scratch_dir() + "/no/such/dir/out.bin", bytes.data(), bytes.size()));
+}
+
+// A file is read only when it is regular, and never past the limit: a
+// directory, a FIFO (which would block) and a device (which never ends) are
+// refused at once.
+TEST(FileOut, ReadsOnlyRegularFilesAndOnlyToTheLimit)
+{
+    std::string dir = case_dir("read"), bytes_read, reason;
+    write_file(dir + "/file", bytes);
+    EXPECT_TRUE(file_read_regular(dir + "/file", 100, bytes_read, reason));
+    EXPECT_EQ(bytes_read, bytes.substr(0, 100));
+    EXPECT_TRUE(file_read_regular(dir + "/file", bytes.size() + 1, bytes_read, reason));
+    EXPECT_EQ(bytes_read, bytes);
+
+    ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir + "/device");
+    for (const char *name : {"fifo", "device", "."}) {
+        EXPECT_FALSE(file_read_regular(dir + "/" + name, 100, bytes_read, reason)) << name;
+        EXPECT_EQ(reason, "not a regular file") << name;
+    }
+    EXPECT_FALSE(file_read_regular(dir + "/missing", 100, bytes_read, reason));
+    EXPECT_EQ(reason, "No such file or directory");
 }
 
 }  // namespace
