@@ -185,3 +185,40 @@ TEST(ScoreTables, ToolsRefuseAScoreThatIsNoRegularFileOrHoldsNoNotes)
         }
     }
 }
+
+// The old output is read only as a regular file and never past the new
+// text's size: a FIFO there blocked the tool, and a link to /dev/full was
+// read without end. Either is not the tables, so --check fails at once, and
+// a write replaces it with a regular file.
+TEST(ScoreTables, ToolComparesOnlyARegularOutput)
+{
+    std::string score_tables = tool_binary("score", "score_tables");
+    if (score_tables.empty())
+        GTEST_SKIP() << "built without the asset tools";
+    std::string dir = scratch_dir() + "/odd_outputs", tables = read_file("src/scene/note_tables.cpp");
+    for (const char *kind : {"fifo", "link to /dev/full"}) {
+        SCOPED_TRACE(kind);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        std::string output = dir + "/note_tables.cpp";
+        for (const char *mode : {"--check ", ""}) {
+            if (kind[0] == 'f')
+                ASSERT_EQ(mkfifo(output.c_str(), 0600), 0);
+            else
+                fs::create_symlink("/dev/full", output);
+            std::string result = run_tool(score_tables + " " + mode + "tools/score/score.txt " + output);
+            if (*mode) {
+                EXPECT_EQ(result.substr(0, 2), "1\n") << result;
+                EXPECT_NE(result.find(output + " is not what tools/score/score.txt gives"), std::string::npos)
+                    << result;
+                fs::remove(output);
+            } else {
+                EXPECT_EQ(result, "0\n");
+                if (fs::is_regular_file(fs::symlink_status(output)))
+                    EXPECT_TRUE(read_file(output) == tables);
+                else
+                    ADD_FAILURE() << output << " is still no regular file";
+            }
+        }
+    }
+}
