@@ -18,6 +18,9 @@ const int64_t score_ticks_per_beat = 480;
 const int64_t score_milli = 1000;  // milliticks per tick
 const int64_t score_beats_per_bar = 4;
 const int64_t score_ticks_per_second = 1016;  // 480 * 127 / 60
+// The last bar a score may use: every note starts and ends within bars 1 to
+// this, so that positions, lengths and sample frames stay far inside int64.
+const int score_last_bar = 10000;
 
 struct score_part {
     std::string name;
@@ -73,7 +76,8 @@ bool score_load(const std::string &path, score &out, std::string &error);
 // The float32 nearest to the exact time in seconds of a position >= 0.
 float score_seconds(int64_t milliticks);
 
-// The sample frame nearest to the exact time of a position >= 0.
+// The sample frame nearest to the exact time of a position from 0 to the end
+// of the last bar (score_last_bar).
 int64_t score_sample(int64_t milliticks, int64_t sample_rate);
 
 // The position of beat 1 of a bar (bar 1 at 0).
