@@ -60,6 +60,12 @@ bool file_out_replace(const char *tool, const std::string &path, const void *byt
         return false;
     }
     int error = write_all(fd, static_cast<const char *>(bytes), size);
+    // A replaced regular file keeps its permissions (a private 0600 stays
+    // private); a new file, or one in place of a link, has the umask's.
+    struct stat old;
+    if (error == 0 && lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
+        fchmod(fd, old.st_mode & 0777) != 0)
+        error = errno;
     // close reports what a deferred write found (a full disk on a network
     // file system, for one).
     if (close(fd) != 0 && error == 0)

@@ -15,7 +15,9 @@
 
 // Replaces the file at `path` with `size` bytes. On failure prints
 // "TOOL: cannot write PATH: REASON" on standard error and returns false.
-// Writing through a symbolic link replaces the link itself.
+// Writing through a symbolic link replaces the link itself. A regular file
+// that is replaced keeps its permission bits; a new file gets 0666 less the
+// umask.
 bool file_out_replace(const char *tool, const std::string &path, const void *bytes, size_t size);
 
 // The same line for a failure found before the file is written (an encoder's).

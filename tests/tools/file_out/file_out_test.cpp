@@ -44,6 +44,30 @@ TEST(FileOut, ReplacesTheFileWhole)
     EXPECT_EQ(names_in(dir), std::set<std::string>{"out.bin"});
 }
 
+// A replaced file keeps its mode (a 0600 file became 0644); a new one, and
+// one in a link's place, gets 0666 less the umask.
+TEST(FileOut, AReplacedFileKeepsItsMode)
+{
+    std::string dir = case_dir("mode");
+    mode_t umask_now = umask(022);
+    umask(umask_now);
+    for (mode_t mode : {0600, 0640, 0755}) {
+        std::string path = dir + "/kept_" + std::to_string(mode);
+        write_file(path, "before");
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        EXPECT_TRUE(file_out_replace("test", path, bytes.data(), bytes.size()));
+        EXPECT_EQ(fs::status(path).permissions(), (fs::perms)mode) << path;
+    }
+    std::string fresh = dir + "/fresh", linked = dir + "/linked", target = dir + "/target";
+    write_file(target, "target");
+    ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+    fs::create_symlink(target, linked);
+    for (const std::string &path : {fresh, linked}) {
+        EXPECT_TRUE(file_out_replace("test", path, bytes.data(), bytes.size()));
+        EXPECT_EQ(fs::status(path).permissions(), (fs::perms)(0666 & ~umask_now)) << path;
+    }
+}
+
 // The new file takes the link's place: nothing is written to where it points.
 TEST(FileOut, ReplacesALinkRatherThanWritingThroughIt)
 {
