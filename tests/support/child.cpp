@@ -9,7 +9,7 @@
 
 child_result run_in_child(const std::function<std::string()> &body)
 {
-    child_result result = {-1, ""};
+    child_result result = {-1, "", 0};
     int pipe_ends[2];
     if (pipe(pipe_ends) != 0)
         return result;
@@ -39,6 +39,7 @@ child_result run_in_child(const std::function<std::string()> &body)
     int status = 0;
     waitpid(pid, &status, 0);
     result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return result;
 }
 

@@ -9,6 +9,7 @@
 struct child_result {
     int exit_code;       // the child's exit status; -1 if it did not exit normally
     std::string output;  // the text the function returned
+    int signal = 0;      // the signal that ended it, or 0
 };
 
 // Forks; the child runs `body`, sends back the text it returns and ends with

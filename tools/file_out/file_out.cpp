@@ -8,6 +8,7 @@
 #undef file_handle
 
 #include "base/system.h"
+#include "unlink_on_signal.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,9 +54,13 @@ void file_out_failed(const char *tool, const std::string &path, const char *reas
 bool file_out_replace(const char *tool, const std::string &path, const void *bytes, size_t size)
 {
     std::string temporary = temporary_name(path);
+    // Armed before the open, so that no moment leaves the temporary behind
+    // an interrupt; the name is this process's own.
+    unlink_on_signal_arm(temporary.c_str());
     // O_EXCL: never write through whatever already has the temporary's name.
     int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
+        unlink_on_signal_disarm();
         file_out_failed(tool, path, strerror(errno));
         return false;
     }
@@ -72,8 +77,10 @@ bool file_out_replace(const char *tool, const std::string &path, const void *byt
         error = errno;
     if (error == 0 && rename(temporary.c_str(), path.c_str()) != 0)
         error = errno;
-    if (error != 0) {
+    if (error != 0)
         unlink(temporary.c_str());
+    unlink_on_signal_disarm();
+    if (error != 0) {
         file_out_failed(tool, path, strerror(error));
         return false;
     }

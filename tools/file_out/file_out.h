@@ -1,13 +1,15 @@
 // Files out of the tools, written whole or not at all: the bytes go to a new
 // file beside the final one, every write and the close are checked, and only
 // then is the new file renamed over the final name. A failed run leaves the
-// old file (or none) under that name and no temporary behind. Files into the
+// old file (or none) under that name and no temporary behind, and so does
+// a SIGINT or SIGTERM that ends the process during the write. Files into the
 // tools are read only when they are regular files.
 //
 // Owns: nothing.
 // Depends on: POSIX (open, write, close, rename, unlink, stat), the base
-// library's regular-file open.
-// Threads: any; each call uses its own temporary name.
+// library's regular-file open, unlink_on_signal.h.
+// Threads: any; each call uses its own temporary name (the removal on a
+// signal covers one call at a time: the tools write one file at a time).
 #pragma once
 
 #include <cstddef>

@@ -2,6 +2,7 @@
 // temporary outlives the call.
 #include "file_out.h"
 #include "support/child.h"
+#include "unlink_on_signal.h"
 #include "support/support.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <set>
 
@@ -106,6 +108,69 @@ TEST(FileOut, AFailedWriteLeavesTheOldFileAndNoTemporary)
             EXPECT_EQ(read_file(path), "before");
     }
     EXPECT_FALSE(file_out_replace("test", scratch_dir() + "/no/such/dir/out.bin", bytes.data(), bytes.size()));
+}
+
+// The signal a tool is ended by in the middle of its write.
+int interrupt = 0;
+
+void raise_interrupt(int) { raise(interrupt); }
+
+// SIGINT or SIGTERM ending a tool mid-write left its temporary (a 2 MB one
+// in src/). The write stops at a 1 KiB file size limit, whose SIGXFSZ raises
+// the interrupt at that point of the write, every time: the child ends by
+// the interrupt, the old file stays, and the temporary is gone.
+TEST(FileOut, AnInterruptDuringTheWriteRemovesTheTemporary)
+{
+    for (int signal_number : {SIGTERM, SIGINT}) {
+        std::string dir = case_dir("interrupted"), path = dir + "/out.bin";
+        write_file(path, "before");
+        child_result r = run_in_child([&] {
+            interrupt = signal_number;
+            signal(SIGXFSZ, raise_interrupt);
+            rlimit limit = {1024, 1024};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            return std::string(file_out_replace("test", path, bytes.data(), bytes.size()) ? "written" : "refused");
+        });
+        EXPECT_EQ(r.signal, signal_number) << "exit " << r.exit_code << ", " << r.output;
+        EXPECT_EQ(names_in(dir), std::set<std::string>{"out.bin"}) << strsignal(signal_number);
+        EXPECT_EQ(read_file(path), "before");
+    }
+}
+
+// Outside the tools' writer: an armed file goes on either signal and the
+// process still ends by it; a disarmed one stays; an ignored signal stays
+// ignored.
+TEST(FileOut, AnArmedFileGoesWithTheSignalThatEndsTheProcess)
+{
+    struct {
+        int signal_number;
+        bool disarm, ignored;
+        int ended_by;
+        bool removed;
+    } cases[] = {
+        {SIGINT, false, false, SIGINT, true},
+        {SIGTERM, false, false, SIGTERM, true},
+        {SIGTERM, true, false, SIGTERM, false},
+        {SIGINT, false, true, 0, false},
+    };
+    for (auto &c : cases) {
+        std::string dir = case_dir("armed"), path = dir + "/scratch";
+        write_file(path, "scratch");
+        child_result r = run_in_child([&] {
+            if (c.ignored)
+                signal(c.signal_number, SIG_IGN);
+            unlink_on_signal_arm(path.c_str());
+            if (c.disarm)
+                unlink_on_signal_disarm();
+            raise(c.signal_number);
+            return std::string("lived on");
+        });
+        SCOPED_TRACE(testing::Message() << strsignal(c.signal_number) << (c.disarm ? ", disarmed" : "")
+                                        << (c.ignored ? ", ignored" : ""));
+        EXPECT_EQ(r.signal, c.ended_by);
+        EXPECT_EQ(r.output, c.ended_by ? "" : "lived on");
+        EXPECT_EQ(fs::exists(path), !c.removed);
+    }
 }
 
 // A file is read only when it is regular, and never past the limit: a
