@@ -5,10 +5,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
 
 child_result run_in_child(const std::function<std::string()> &body)
 {
-    child_result result = {-1, ""};
+    child_result result = {-1, "", 0};
     int pipe_ends[2];
     if (pipe(pipe_ends) != 0)
         return result;
@@ -38,5 +39,23 @@ child_result run_in_child(const std::function<std::string()> &body)
     int status = 0;
     waitpid(pid, &status, 0);
     result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return result;
+}
+
+std::string run_command_in_child(const std::string &command, const std::function<void()> &setup)
+{
+    return run_in_child([&] {
+               setup();
+               FILE *pipe = popen((command + " 2>&1").c_str(), "r");
+               if (!pipe)
+                   return std::string("no shell\n");
+               std::string output;
+               char buffer[4096];
+               for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+                   output.append(buffer, n);
+               int status = pclose(pipe);
+               return std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + "\n" + output;
+           })
+        .output;
 }

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <csignal>
 #include <filesystem>
@@ -26,21 +25,11 @@ namespace fs = std::filesystem;
 // which the limit does not touch. The exit status, a line feed, the output.
 std::string run_limited(const std::string &command)
 {
-    child_result r = run_in_child([&] {
+    return run_command_in_child(command, [] {
         rlimit size = {1024, 1024};
         setrlimit(RLIMIT_FSIZE, &size);
         signal(SIGXFSZ, SIG_IGN);
-        FILE *pipe = popen((command + " 2>&1").c_str(), "r");
-        if (!pipe)
-            return std::string("no shell\n");
-        std::string output;
-        char buffer[4096];
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            output.append(buffer, n);
-        int status = pclose(pipe);
-        return std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + "\n" + output;
     });
-    return r.output;
 }
 
 struct tool_case {

@@ -1,9 +1,19 @@
 // Files written whole or not at all (see file_out.h).
 #include "file_out.h"
 
+// <fcntl.h> declares a struct file_handle of its own, which this file never
+// uses: renamed here, it leaves the name to the base library's.
+#define file_handle fcntl_file_handle
 #include <fcntl.h>
+#undef file_handle
+
+#include "base/system.h"
+#include "unlink_on_signal.h"
+
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -44,23 +54,58 @@ void file_out_failed(const char *tool, const std::string &path, const char *reas
 bool file_out_replace(const char *tool, const std::string &path, const void *bytes, size_t size)
 {
     std::string temporary = temporary_name(path);
+    // Armed before the open, so that no moment leaves the temporary behind
+    // an interrupt; the name is this process's own.
+    unlink_on_signal_arm(temporary.c_str());
     // O_EXCL: never write through whatever already has the temporary's name.
     int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
+        unlink_on_signal_disarm();
         file_out_failed(tool, path, strerror(errno));
         return false;
     }
     int error = write_all(fd, static_cast<const char *>(bytes), size);
+    // A replaced regular file keeps its permissions (a private 0600 stays
+    // private); a new file, or one in place of a link, has the umask's.
+    struct stat old;
+    if (error == 0 && lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
+        fchmod(fd, old.st_mode & 0777) != 0)
+        error = errno;
     // close reports what a deferred write found (a full disk on a network
     // file system, for one).
     if (close(fd) != 0 && error == 0)
         error = errno;
     if (error == 0 && rename(temporary.c_str(), path.c_str()) != 0)
         error = errno;
-    if (error != 0) {
+    if (error != 0)
         unlink(temporary.c_str());
+    unlink_on_signal_disarm();
+    if (error != 0) {
         file_out_failed(tool, path, strerror(error));
         return false;
     }
     return true;
+}
+
+bool file_read_regular(const std::string &path, size_t limit, std::string &bytes, std::string &reason)
+{
+    FILE *file = file_open_regular(path.c_str());
+    if (!file) {
+        int error = errno;
+        struct stat status;
+        bool other = stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+        reason = other ? "not a regular file" : strerror(error);
+        return false;
+    }
+    bytes.clear();
+    char buffer[65536];
+    size_t n;
+    while (bytes.size() < limit &&
+           (n = fread(buffer, 1, std::min(sizeof buffer, limit - bytes.size()), file)) > 0)
+        bytes.append(buffer, n);
+    int error = ferror(file) ? (errno != 0 ? errno : EIO) : 0;
+    fclose(file);
+    if (error != 0)
+        reason = strerror(error);
+    return error == 0;
 }

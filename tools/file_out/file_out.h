@@ -1,11 +1,15 @@
 // Files out of the tools, written whole or not at all: the bytes go to a new
 // file beside the final one, every write and the close are checked, and only
 // then is the new file renamed over the final name. A failed run leaves the
-// old file (or none) under that name and no temporary behind.
+// old file (or none) under that name and no temporary behind, and so does
+// a SIGINT or SIGTERM that ends the process during the write. Files into the
+// tools are read only when they are regular files.
 //
 // Owns: nothing.
-// Depends on: POSIX (open, write, close, rename, unlink).
-// Threads: any; each call uses its own temporary name.
+// Depends on: POSIX (open, write, close, rename, unlink, stat), the base
+// library's regular-file open, unlink_on_signal.h.
+// Threads: any; each call uses its own temporary name (the removal on a
+// signal covers one call at a time: the tools write one file at a time).
 #pragma once
 
 #include <cstddef>
@@ -13,8 +17,16 @@
 
 // Replaces the file at `path` with `size` bytes. On failure prints
 // "TOOL: cannot write PATH: REASON" on standard error and returns false.
-// Writing through a symbolic link replaces the link itself.
+// Writing through a symbolic link replaces the link itself. A regular file
+// that is replaced keeps its permission bits; a new file gets 0666 less the
+// umask.
 bool file_out_replace(const char *tool, const std::string &path, const void *bytes, size_t size);
 
 // The same line for a failure found before the file is written (an encoder's).
 void file_out_failed(const char *tool, const std::string &path, const char *reason);
+
+// Reads at most `limit` bytes of the file at `path` (links followed) into
+// `bytes`, only when it is a regular file: a directory reads as nothing, and
+// a FIFO or a device could block or never end. Otherwise false with the
+// reason ("not a regular file", or the system's) in `reason`.
+bool file_read_regular(const std::string &path, size_t limit, std::string &bytes, std::string &reason);

@@ -13,21 +13,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace {
-
-bool read_whole(const char *path, std::string &text)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    std::stringstream buffer;
-    buffer << file.rdbuf();
-    text = buffer.str();
-    return true;
-}
 
 int usage()
 {
@@ -56,17 +43,19 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    std::string current;
-    bool exists = read_whole(output_path, current);
+    // The old output is compared as a regular file only, and never read past
+    // the new text's length: a link to a device or a FIFO is simply not equal.
+    std::string current, reason;
+    bool same = file_read_regular(output_path, source.size() + 1, current, reason) && current == source;
     if (check) {
-        if (exists && current == source)
+        if (same)
             return 0;
         fprintf(stderr,
                 "score_tables: %s is not what %s gives; run\n  score_tables %s %s\n",
                 output_path, score_path, score_path, output_path);
         return 1;
     }
-    if (exists && current == source)
+    if (same)
         return 0;
     return file_out_replace("score_tables", output_path, source.data(), source.size()) ? 0 : 1;
 }

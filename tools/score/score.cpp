@@ -1,7 +1,7 @@
 // The score parser and the position-to-time conversion (see score.h).
 //
 // Owns: nothing beyond one parse's working state.
-// Depends on: the C++ standard library.
+// Depends on: the C++ standard library, the tools' file reader.
 // Threads: any.
 //
 // The text is read line by line; "#" starts a comment. A parse keeps the
@@ -10,12 +10,13 @@
 // played, with its chord tones taken from the chart at each note's position.
 #include "score.h"
 
+#include "file_out.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -23,12 +24,28 @@ namespace {
 
 const int64_t milli_per_beat = score_ticks_per_beat * score_milli;
 const int64_t milli_per_bar = milli_per_beat * score_beats_per_bar;
+const int64_t milli_end = score_last_bar * milli_per_bar;  // the end of the last bar
 
 struct parse_error {
     std::string reason;
 };
 
 [[noreturn]] void fail(const std::string &reason) { throw parse_error{reason}; }
+
+// A span of the score (a length, a nudge) no longer than the whole score.
+void check_span(int64_t milliticks, const char *what, const std::string &text)
+{
+    if (milliticks > milli_end)
+        fail(std::string(what) + " \"" + text + "\" is longer than the score's " + std::to_string(score_last_bar) +
+             " bars");
+}
+
+// Where a note ends (or a run reaches), at the latest the end of the last bar.
+void check_end(int64_t milliticks)
+{
+    if (milliticks > milli_end)
+        fail("a note past the end of bar " + std::to_string(score_last_bar));
+}
 
 // ---- numbers ----
 
@@ -98,6 +115,7 @@ int64_t parse_duration(const std::string &text)
     }
     if (result <= 0)
         fail("length \"" + text + "\" is not positive");
+    check_span(result, "length", text);
     return result;
 }
 
@@ -116,6 +134,7 @@ int64_t parse_position(const std::string &text)
         if (!parse_decimal(text.substr(sign + 1), nudge))
             fail("bad tick offset in \"" + text + "\"");
         int64_t n = exact_multiple(nudge, score_milli, text);
+        check_span(n, "tick offset in", text);
         pos += text[sign] == '+' ? n : -n;
     }
     return pos;
@@ -369,6 +388,7 @@ struct parser {
         int64_t pos = base + e.position;
         if (pos < 0)
             fail("a note before the start of bar 1");
+        check_end(pos + e.length);
         for (const note_token &t : e.notes) {
             score_note n;
             n.start = pos;
@@ -493,7 +513,7 @@ void parser::chords_line(const std::vector<std::string> &w)
 {
     if (w.size() < 3)
         fail("chords BAR CHORD...");
-    int64_t b = parse_int(w[1], 1, 10000, "bar");
+    int64_t b = parse_int(w[1], 1, score_last_bar, "bar");
     for (size_t i = 2; i < w.size(); i++, b++) {
         std::vector<std::string> pieces;
         std::stringstream ss(w[i]);
@@ -515,8 +535,8 @@ void parser::section_line(const std::vector<std::string> &w)
         fail("section FIRST-LAST NAME [melody=PART]");
     score_section s;
     size_t dash = w[1].find('-');
-    s.first_bar = parse_int(w[1].substr(0, dash), 1, 10000, "bar");
-    s.last_bar = dash == std::string::npos ? s.first_bar : parse_int(w[1].substr(dash + 1), 1, 10000, "bar");
+    s.first_bar = parse_int(w[1].substr(0, dash), 1, score_last_bar, "bar");
+    s.last_bar = dash == std::string::npos ? s.first_bar : parse_int(w[1].substr(dash + 1), 1, score_last_bar, "bar");
     if (s.last_bar < s.first_bar)
         fail("a section's last bar before its first");
     if (!out.sections.empty() && s.first_bar <= out.sections.back().last_bar)
@@ -587,8 +607,8 @@ void parser::play_line(const std::vector<std::string> &w)
     std::stringstream ss(w[2]);
     for (std::string item; std::getline(ss, item, ',');) {
         size_t dash = item.find('-');
-        int first = parse_int(item.substr(0, dash), 1, 10000, "bar");
-        int last = dash == std::string::npos ? first : parse_int(item.substr(dash + 1), first, 10000, "bar");
+        int first = parse_int(item.substr(0, dash), 1, score_last_bar, "bar");
+        int last = dash == std::string::npos ? first : parse_int(item.substr(dash + 1), first, score_last_bar, "bar");
         for (int b = first; b <= last; b += m.bars)
             for (const event_template &e : m.events)
                 emit(e, (b - 1) * milli_per_bar, &m, transpose);
@@ -629,11 +649,13 @@ void parser::run_line(const std::vector<std::string> &w)
     if (to >= 0 && (count < 2 || to <= start))
         fail("to= needs two notes or more and a later position");
     for (size_t k = 0; k < count; k++) {
+        // Each step is checked before the next, so the products stay small.
         int64_t offset = step * (int64_t)k;
         if (to >= 0) {
-            int64_t num = (to - start) * (int64_t)k, den = (int64_t)(count - 1) * score_milli;
-            offset = (2 * num + den) / (2 * den) * score_milli;
+            __int128 num = (__int128)(to - start) * (int64_t)k, den = (int64_t)(count - 1) * score_milli;
+            offset = (int64_t)((2 * num + den) / (2 * den)) * score_milli;
         }
+        check_end(offset);
         event_template e;
         e.position = bar_start() + start + offset;
         e.notes = parse_notes(w[first + k]);
@@ -687,7 +709,7 @@ void parser::statement(const std::vector<std::string> &w)
     } else if (head == "bar") {
         if (w.size() != 2)
             fail("bar N");
-        bar = parse_int(w[1], 1, 10000, "bar");
+        bar = parse_int(w[1], 1, score_last_bar, "bar");
         if (defining && bar > defining->bars)
             fail("bar beyond the motif's length");
     } else if (head == "chords") {
@@ -753,6 +775,9 @@ bool score_parse(const std::string &text, score &out, std::string &error)
     try {
         while (std::getline(lines, raw)) {
             p.line++;
+            // A NUL would end a number early ("bar 2<NUL>junk" as bar 2).
+            if (raw.find('\0') != std::string::npos)
+                fail("a NUL byte in the text");
             std::stringstream words(without_comment(raw));
             std::vector<std::string> w;
             for (std::string word; words >> word;)
@@ -772,15 +797,18 @@ bool score_parse(const std::string &text, score &out, std::string &error)
 
 bool score_load(const std::string &path, score &out, std::string &error)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = "cannot read " + path;
+    std::string text, reason;
+    if (!file_read_regular(path, text.max_size(), text, reason)) {
+        error = "cannot read " + path + ": " + reason;
         return false;
     }
-    std::stringstream text;
-    text << file.rdbuf();
-    if (!score_parse(text.str(), out, error)) {
+    if (!score_parse(text, out, error)) {
         error = path + ": " + error;
+        return false;
+    }
+    // An empty score would write empty tables and silent music over good ones.
+    if (out.notes.empty()) {
+        error = path + ": the score holds no notes";
         return false;
     }
     return true;

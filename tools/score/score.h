@@ -2,7 +2,7 @@
 //
 // Owns: the score record and its parser, and the one conversion from score
 // positions to seconds and samples that the note tables and the music share.
-// Depends on: the C++ standard library only.
+// Depends on: the C++ standard library; the tools' file reader (score_load).
 // Threads: any; no globals.
 //
 // Positions count thousandths of a tick ("milliticks") from beat 1 of bar 1,
@@ -18,6 +18,9 @@ const int64_t score_ticks_per_beat = 480;
 const int64_t score_milli = 1000;  // milliticks per tick
 const int64_t score_beats_per_bar = 4;
 const int64_t score_ticks_per_second = 1016;  // 480 * 127 / 60
+// The last bar a score may use: every note starts and ends within bars 1 to
+// this, so that positions, lengths and sample frames stay far inside int64.
+const int score_last_bar = 10000;
 
 struct score_part {
     std::string name;
@@ -65,14 +68,16 @@ struct score {
 // error; out is then incomplete.
 bool score_parse(const std::string &text, score &out, std::string &error);
 
-// Reads and parses a score file; error as above, or the reason the file
-// could not be read.
+// Reads and parses a score file, which must be a regular file and hold at
+// least one note; error as above ("PATH: line N: reason"), or the reason the
+// file could not be read or holds no notes.
 bool score_load(const std::string &path, score &out, std::string &error);
 
 // The float32 nearest to the exact time in seconds of a position >= 0.
 float score_seconds(int64_t milliticks);
 
-// The sample frame nearest to the exact time of a position >= 0.
+// The sample frame nearest to the exact time of a position from 0 to the end
+// of the last bar (score_last_bar).
 int64_t score_sample(int64_t milliticks, int64_t sample_rate);
 
 // The position of beat 1 of a bar (bar 1 at 0).

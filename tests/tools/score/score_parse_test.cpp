@@ -236,12 +236,42 @@ TEST(ScoreParse, ErrorsNameTheLine)
         {"section 1-4 a tune=p", "line 1: unknown section setting \"tune\""},
         {"section 1-4 melody=p", "line 1: a section needs a name"},
         {"section 1-4 a melody=p\npart q\n1 C4", "line 1: section \"a\" names the melody \"p\", which is no part"},
+        // Numbers the parser takes but the score cannot hold: each would carry
+        // a note beyond bar 10000 and its sample frame past int64.
+        {"part p\n1+999999999999 C4", "line 2: tick offset in \"1+999999999999\" is longer than the score's 10000 bars"},
+        {"part p\n1 C4 80 999999999999t", "line 2: length \"999999999999t\" is longer than the score's 10000 bars"},
+        {"part p len=40001\n1 C4", "line 1: length \"40001\" is longer than the score's 10000 bars"},
+        {"part p\nrun 1 step=999999999999 : C4 D4", "line 2: length \"999999999999\" is longer"},
+        {"part p\nrun 1 step=20000 : C4 D4 E4", "line 2: a note past the end of bar 10000"},
+        {"part p\nbar 9000\nrun 1 step=4004 : C4 D4", "line 3: a note past the end of bar 10000"},
+        {"part p\nbar 10000\n4 C4 80 1.001", "line 3: a note past the end of bar 10000"},
+        {"motif m\n4 C4 80 2\nend\npart p\nplay m 10000", "line 5: a note past the end of bar 10000"},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "score \"" << c.text << "\"");
         std::string error = parse_error(c.text);
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
     }
+}
+
+// A NUL byte ended a number without a word: "bar 2<NUL>junk" was bar 2 and
+// "C<NUL>4" was C0. The line that holds one is refused.
+TEST(ScoreParse, RefusesANulByteWithItsLine)
+{
+    using namespace std::string_literals;
+    for (const std::string &text : {"part p\nbar 2\0junk\n1 C4"s, "part p\n1 C\0004"s, "part p\n1 C4 80\0\n"s}) {
+        SCOPED_TRACE(testing::Message() << "score \"" << text << "\"");
+        EXPECT_EQ(parse_error(text), "line 2: a NUL byte in the text");
+    }
+}
+
+// The far end of the score still parses, and its frame is exact.
+TEST(ScoreParse, ANoteMayEndWithTheLastBar)
+{
+    score s = parse_score("part p\nbar 10000\n4+479 C4 80 1t\nrun 1 step=40000 : C4\n");
+    ASSERT_EQ(s.notes.size(), 2u);
+    EXPECT_EQ(s.notes[0].start + s.notes[0].length, 10000 * bar);
+    EXPECT_EQ(score_sample(10000 * bar, 48000), 907086614);  // 18897.6378 s, rounded
 }
 
 TEST(ScoreParse, SecondsAreTheNearestFloatToTheExactTime)

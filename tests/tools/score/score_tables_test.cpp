@@ -1,12 +1,32 @@
 // The note tables as the score gives them: row order, the rows the
 // generator refuses, the source it writes, and the committed tables.
+#include "support/child.h"
 #include "support/support.h"
 #include "tables.h"
 #include "tools/score_fixture.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 namespace {
+
+namespace fs = std::filesystem;
+
+// A tool of the build by its folder and name; empty when the build has none.
+std::string tool_binary(const char *folder, const char *tool)
+{
+    std::string binary = std::string(TESMIRA_BINARY_DIR "/tools/") + folder + "/" + tool;
+    return fs::exists(binary) ? binary : "";
+}
+
+// Runs a command; `timeout` ends one that blocks (status 124), so that a
+// fault shows as a failure, not a hung test.
+std::string run_tool(const std::string &command)
+{
+    return run_command_in_child("timeout 10 " + command, [] {});
+}
 
 table_row row(float time, int note)
 {
@@ -124,4 +144,81 @@ TEST(ScoreTables, OnlyTheKitsRowsDrumDuringTheTomBreak)
         rows += p.table == "drums";
     }
     EXPECT_EQ(rows, 51);
+}
+
+// A score that is a directory read as an empty score and a FIFO blocked the
+// tools; an empty score wrote empty tables and silent music. Each is refused
+// with a line and a non-zero status, and the output stays as it was.
+TEST(ScoreTables, ToolsRefuseAScoreThatIsNoRegularFileOrHoldsNoNotes)
+{
+    std::string score_tables = tool_binary("score", "score_tables"), music = tool_binary("music", "music");
+    if (score_tables.empty() || music.empty())
+        GTEST_SKIP() << "built without the asset tools";
+    std::string dir = scratch_dir() + "/refused_scores";
+    fs::create_directories(dir + "/directory");
+    ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+    write_file(dir + "/empty.txt", "");
+    write_file(dir + "/parts_only.txt", "part a channel=3\nsection 1-4 intro\n");
+    struct {
+        const char *score;
+        const char *line;
+    } scores[] = {
+        {"directory", "cannot read @/directory: not a regular file"},
+        {"fifo", "cannot read @/fifo: not a regular file"},
+        {"missing.txt", "cannot read @/missing.txt: No such file or directory"},
+        {"empty.txt", "@/empty.txt: the score holds no notes"},
+        {"parts_only.txt", "@/parts_only.txt: the score holds no notes"},
+    };
+    std::string output = dir + "/out", font = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+    for (auto &c : scores) {
+        std::string score = dir + "/" + c.score, line = c.line;
+        line.replace(line.find('@'), 1, dir);
+        for (const std::string &command : {score_tables + " " + score + " " + output,
+                                           music + " " + score + " " + output + " " + font,
+                                           music + " --report " + score + " " + output}) {
+            SCOPED_TRACE(command);
+            write_file(output, "before\n");
+            std::string result = run_tool(command);
+            EXPECT_EQ(result.substr(0, 2), "1\n") << result;
+            EXPECT_NE(result.find(line + "\n"), std::string::npos) << result;
+            EXPECT_TRUE(read_file(output) == "before\n");
+        }
+    }
+}
+
+// The old output is read only as a regular file and never past the new
+// text's size: a FIFO there blocked the tool, and a link to /dev/full was
+// read without end. Either is not the tables, so --check fails at once, and
+// a write replaces it with a regular file.
+TEST(ScoreTables, ToolComparesOnlyARegularOutput)
+{
+    std::string score_tables = tool_binary("score", "score_tables");
+    if (score_tables.empty())
+        GTEST_SKIP() << "built without the asset tools";
+    std::string dir = scratch_dir() + "/odd_outputs", tables = read_file("src/scene/note_tables.cpp");
+    for (const char *kind : {"fifo", "link to /dev/full"}) {
+        SCOPED_TRACE(kind);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        std::string output = dir + "/note_tables.cpp";
+        for (const char *mode : {"--check ", ""}) {
+            if (kind[0] == 'f')
+                ASSERT_EQ(mkfifo(output.c_str(), 0600), 0);
+            else
+                fs::create_symlink("/dev/full", output);
+            std::string result = run_tool(score_tables + " " + mode + "tools/score/score.txt " + output);
+            if (*mode) {
+                EXPECT_EQ(result.substr(0, 2), "1\n") << result;
+                EXPECT_NE(result.find(output + " is not what tools/score/score.txt gives"), std::string::npos)
+                    << result;
+                fs::remove(output);
+            } else {
+                EXPECT_EQ(result, "0\n");
+                if (fs::is_regular_file(fs::symlink_status(output)))
+                    EXPECT_TRUE(read_file(output) == tables);
+                else
+                    ADD_FAILURE() << output << " is still no regular file";
+            }
+        }
+    }
 }
