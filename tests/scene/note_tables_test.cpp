@@ -261,12 +261,12 @@ TEST(NoteTables, PianoRunAndItsReturn)
         EXPECT_GT(events[i].time, events[i - 1].time) << "row " << i;
     }
     EXPECT_EQ(events[33].time, 41.56988f);
-    // ...played again 64 beats later, every note 4 higher (its velocities
-    // shaded apart, so that other notes speak over the ones before).
+    // ...played again 64 beats later, every note 4 higher, same velocities.
     for (size_t i = 0; i < 34; i++) {
         SCOPED_TRACE(i);
         const note_event &first = events[i], &again = events[304 + i];
         EXPECT_EQ(again.note, first.note + 4);
+        EXPECT_EQ(again.velocity, first.velocity);
         EXPECT_NEAR(again.time - first.time, 30.23622f, 1.6e-5);
     }
     // The fixed notes of the middle: the one ghost, the one top note, the

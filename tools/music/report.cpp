@@ -430,23 +430,11 @@ void measure_margin(const std::vector<double> &melody, const std::vector<double>
                                          (int64_t)melody.size() - from});
         if (len < rate / 50)
             continue;
-        double f0 = 440.0 * std::pow(2.0, (n.note - 69) / 12.0), strongest = 0;
-        std::vector<double> mp, rp;
-        for (int h = 1; h * f0 < 8000; h++) {
-            mp.push_back(power_at(melody, from, len, h * f0));
-            rp.push_back(power_at(rest, from, len, h * f0));
-            strongest = std::max(strongest, mp.back());
-        }
-        double own = 0, others = 0;
-        for (size_t h = 0; h < mp.size(); h++)
-            if (mp[h] >= 1e-3 * strongest && strongest > 0) {
-                own += mp[h];
-                others += rp[h];
-                partials++;
-                louder += rp[h] > mp[h];
-            }
-        if (own > 0)
-            margins.push_back(db(own) - db(others));
+        partials_power p = partials_of(melody, rest, n.note, from, len);
+        partials += p.partials;
+        louder += p.louder;
+        if (p.own > 0)
+            margins.push_back(db(p.own) - db(p.others));
     }
     m.notes = (int)margins.size();
     if (margins.empty())
@@ -638,6 +626,27 @@ void print_form(const music_figures &f, report_out &o)
 }
 
 }  // namespace
+
+partials_power partials_of(const std::vector<double> &own, const std::vector<double> &rest, int note, int64_t from,
+                           int64_t len)
+{
+    double f0 = 440.0 * std::pow(2.0, (note - 69) / 12.0), strongest = 0;
+    std::vector<double> mp, rp;
+    for (int h = 1; h * f0 < 8000; h++) {
+        mp.push_back(power_at(own, from, len, h * f0));
+        rp.push_back(power_at(rest, from, len, h * f0));
+        strongest = std::max(strongest, mp.back());
+    }
+    partials_power p;
+    for (size_t h = 0; h < mp.size(); h++)
+        if (mp[h] >= 1e-3 * strongest && strongest > 0) {
+            p.own += mp[h];
+            p.others += rp[h];
+            p.partials++;
+            p.louder += rp[h] > mp[h];
+        }
+    return p;
+}
 
 music_figures music_measure(const std::vector<int16_t> &interleaved, const score &s)
 {

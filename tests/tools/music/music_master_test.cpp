@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <map>
 #include <thread>
@@ -73,6 +74,85 @@ std::string printed(const music_figures &f)
     std::string s(text, size);
     free(text);
     return s;
+}
+
+const std::vector<music_font> show_fonts = {
+    {"fluid", "/usr/share/sounds/sf2/FluidR3_GM.sf2"},
+    {"musescore", "/usr/share/sounds/sf3/MuseScore_General_Full.sf3"},
+};
+
+// The show's parts alone, as the mix places and shapes them; rendered once
+// for the tests that need them.
+const std::vector<music_audio> &show_parts(const score &s, int64_t frames)
+{
+    static std::vector<music_audio> parts;
+    if (parts.empty()) {
+        std::string error;
+        EXPECT_TRUE(music_render_parts(s, show_fonts, frames, parts, error)) << error;
+    }
+    return parts;
+}
+
+std::vector<double> mid_of(const music_audio &a)
+{
+    std::vector<double> m(a.left.size());
+    for (size_t i = 0; i < m.size(); i++)
+        m[i] = 0.5 * ((double)a.left[i] + a.right[i]);
+    return m;
+}
+
+double db_of(double power) { return 10 * std::log10(std::max(power, 1e-30)); }
+
+// In place, radix 2.
+void fft(std::vector<std::complex<double>> &a)
+{
+    size_t n = a.size();
+    for (size_t i = 1, j = 0; i < n; i++) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j)
+            std::swap(a[i], a[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1) {
+        std::complex<double> step = std::polar(1.0, -2 * M_PI / (double)len);
+        for (size_t i = 0; i < n; i += len) {
+            std::complex<double> w = 1;
+            for (size_t k = 0; k < len / 2; k++, w *= step) {
+                std::complex<double> u = a[i + k], v = a[i + k + len / 2] * w;
+                a[i + k] = u + v;
+                a[i + k + len / 2] = u - v;
+            }
+        }
+    }
+}
+
+// 2-5 kHz over 0.5-2 kHz, power per octave, of the mid channel over frames
+// [from, to): Welch's average of Hann-windowed 8192-frame periodograms
+// overlapping by half.
+double presence_by_welch(const std::vector<int16_t> &interleaved, int64_t from, int64_t to)
+{
+    const size_t n = 8192;
+    std::vector<double> psd(n / 2, 0.0);
+    for (int64_t at = from; at + (int64_t)n <= to; at += n / 2) {
+        std::vector<std::complex<double>> a(n);
+        for (size_t i = 0; i < n; i++)
+            a[i] = 0.5 * (interleaved[2 * (at + i)] + interleaved[2 * (at + i) + 1]) *
+                   (0.5 - 0.5 * std::cos(2 * M_PI * (double)i / n));
+        fft(a);
+        for (size_t k = 0; k < n / 2; k++)
+            psd[k] += std::norm(a[k]);
+    }
+    auto band = [&](double low, double high) {
+        double sum = 0;
+        for (size_t k = 0; k < n / 2; k++) {
+            double hz = (double)k * music_rate / n;
+            sum += hz >= low && hz < high ? psd[k] : 0.0;
+        }
+        return db_of(sum / std::log2(high / low));
+    };
+    return band(2000, 5000) - band(500, 2000);
 }
 
 }  // namespace
@@ -173,6 +253,9 @@ TEST(MusicReport, TheShowsMusicMeetsItsFigures)
     EXPECT_LE(by_name["tom break"]->fall, 6.0);
     EXPECT_LE(f.intro_low_mids_db, 2.0);
     EXPECT_GE(f.presence_db, -8.0);
+    EXPECT_GE(presence_by_welch(samples, std::lround(by_name["theme"]->start * music_rate),
+                                std::lround(by_name["cascade"]->end * music_rate)),
+              -8.0);
     EXPECT_GE(f.ending_fall, 8.0);
     EXPECT_LE(f.low_drop_db, 18.0) << "at " << f.low_drop_at << " s";
     // By the first three harmonics' rise over every row. The runs' lowest
@@ -346,13 +429,8 @@ TEST(MusicReport, TheShowsMelodiesCarryTheirSections)
     std::vector<int16_t> samples;
     ASSERT_TRUE(load_show(s, samples));
     music_figures f = music_measure(samples, s);
-    const std::vector<music_font> fonts = {
-        {"fluid", "/usr/share/sounds/sf2/FluidR3_GM.sf2"},
-        {"musescore", "/usr/share/sounds/sf3/MuseScore_General_Full.sf3"},
-    };
-    std::vector<music_audio> parts;
-    std::string error;
-    ASSERT_TRUE(music_render_parts(s, fonts, (int64_t)(samples.size() / 2), parts, error)) << error;
+    const std::vector<music_audio> &parts = show_parts(s, (int64_t)(samples.size() / 2));
+    ASSERT_FALSE(parts.empty());
     music_measure_parts(parts, {}, s, f);
     for (const report_section &section : f.sections) {
         if (section.melody.empty())
@@ -373,4 +451,113 @@ TEST(MusicReport, TheShowsMelodiesCarryTheirSections)
         measured++;
     }
     EXPECT_EQ(measured, 5);
+}
+
+namespace {
+
+// A shown note that must be heard, and the least it must stand over the
+// rest (dB).
+struct shown_note {
+    size_t note;  // into score::notes
+    size_t row;   // in its table
+    double least_db;
+};
+
+// Every crowd jump, none under the rest; the soft high blip (jumper row 57)
+// and the piano's low G octave on the tom break's first beat (rows 302 and
+// 303) 3 dB clear of it.
+std::vector<shown_note> shown_notes(const score &s)
+{
+    std::vector<shown_note> notes;
+    for (const std::string table : {"jumpers", "piano"}) {
+        std::vector<size_t> rows;
+        for (size_t i = 0; i < s.notes.size(); i++)
+            if (s.parts[s.notes[i].part].table == table)
+                rows.push_back(i);
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&](size_t a, size_t b) { return s.notes[a].start < s.notes[b].start; });
+        std::vector<table_row> in_table = table_rows(s, table);
+        EXPECT_EQ(in_table.size(), rows.size() + 1);
+        for (size_t r = 0; r < rows.size() && r + 1 < in_table.size(); r++) {
+            EXPECT_EQ(in_table[r].position, s.notes[rows[r]].start);
+            EXPECT_EQ(in_table[r].event.note, s.notes[rows[r]].note);
+            bool named = table == "jumpers" ? r == 57 : r == 302 || r == 303;
+            if (table == "jumpers" || named)
+                notes.push_back({rows[r], r, named ? 3.0 : 0.0});
+        }
+    }
+    return notes;
+}
+
+// Each note's chord in its part alone: the score with only those notes,
+// rendered. Chords at least three beats apart share a rendering, so that
+// none rings into another's first 40 ms; `rendering` gives each note's.
+std::vector<std::vector<double>> chords_alone(const score &s, const std::vector<shown_note> &notes,
+                                              std::vector<size_t> &rendering)
+{
+    const int64_t apart = 3 * score_ticks_per_beat * score_milli;
+    std::vector<score> alone;
+    rendering.assign(notes.size(), 0);
+    for (size_t k = 0; k < notes.size(); k++) {
+        const score_note &n = s.notes[notes[k].note];
+        size_t g = 0;
+        for (; g < alone.size(); g++) {
+            const score_note &last = alone[g].notes.back();
+            if ((last.start == n.start && last.part == n.part) || n.start - last.start >= apart)
+                break;
+        }
+        if (g == alone.size()) {
+            alone.push_back(s);
+            alone.back().notes.clear();
+        }
+        alone[g].notes.push_back(n);
+        rendering[k] = g;
+    }
+    std::vector<std::vector<double>> out;
+    for (const score &a : alone) {
+        music_audio audio;
+        std::string error;
+        int64_t end = score_sample(a.notes.back().start, music_rate) + music_rate / 10;
+        EXPECT_TRUE(music_render(a, show_fonts, end, audio, error)) << error;
+        out.push_back(mid_of(audio));
+    }
+    return out;
+}
+
+// The mid channel of every part but one.
+std::vector<double> all_but(const std::vector<music_audio> &parts, size_t but, size_t frames)
+{
+    std::vector<double> rest(frames, 0.0);
+    for (size_t p = 0; p < parts.size(); p++)
+        for (size_t i = 0; i < frames && i < parts[p].left.size() && p != but; i++)
+            rest[i] += 0.5 * ((double)parts[p].left[i] + parts[p].right[i]);
+    return rest;
+}
+
+}  // namespace
+
+// Shown notes heard: what each adds alone against the other parts, on its
+// own partials over its first 40 ms.
+TEST(MusicReport, TheShownNotesStandOverTheRest)
+{
+    score s;
+    std::vector<int16_t> samples;
+    ASSERT_TRUE(load_show(s, samples));
+    const std::vector<music_audio> &parts = show_parts(s, (int64_t)(samples.size() / 2));
+    ASSERT_EQ(parts.size(), s.parts.size());
+    std::vector<shown_note> notes = shown_notes(s);
+    std::vector<size_t> rendering;
+    std::vector<std::vector<double>> own = chords_alone(s, notes, rendering);
+    ASSERT_FALSE(own.empty());
+    std::map<int, std::vector<double>> rest_of;  // by part
+    for (size_t k = 0; k < notes.size(); k++) {
+        const score_note &n = s.notes[notes[k].note];
+        std::vector<double> &rest = rest_of[n.part];
+        if (rest.empty())
+            rest = all_but(parts, (size_t)n.part, samples.size() / 2);
+        partials_power p = partials_of(own[rendering[k]], rest, n.note, score_sample(n.start, music_rate),
+                                       music_rate / 25);
+        EXPECT_GE(db_of(p.own) - db_of(p.others), notes[k].least_db)
+            << s.parts[n.part].name << " row " << notes[k].row << ", " << score_position_text(n.start);
+    }
 }
