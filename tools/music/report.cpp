@@ -483,14 +483,6 @@ void measure_attacks(const std::vector<music_row_attack> &rows, const score &s, 
     }
 }
 
-std::vector<double> mono_of(const music_audio &a)
-{
-    std::vector<double> m(a.left.size());
-    for (size_t i = 0; i < m.size(); i++)
-        m[i] = 0.5 * ((double)a.left[i] + a.right[i]);
-    return m;
-}
-
 const char *verdict(bool ok) { return ok ? "ok" : "MISSED"; }
 
 // The report as it is printed: where to, and how many figures it could not
@@ -627,6 +619,14 @@ void print_form(const music_figures &f, report_out &o)
 
 }  // namespace
 
+std::vector<double> music_mid(const music_audio &a)
+{
+    std::vector<double> m(a.left.size());
+    for (size_t i = 0; i < m.size(); i++)
+        m[i] = 0.5 * ((double)a.left[i] + a.right[i]);
+    return m;
+}
+
 partials_power partials_of(const std::vector<double> &own, const std::vector<double> &rest, int note, int64_t from,
                            int64_t len)
 {
@@ -690,7 +690,7 @@ void music_measure_parts(const std::vector<music_audio> &wet, const std::vector<
                 section.melody_lufs = mean;
         }
     }
-    std::vector<double> all = mono_of(sum);
+    std::vector<double> all = music_mid(sum);
     for (const report_section &section : f.sections) {
         int part = -1;
         for (size_t p = 0; p < s.parts.size() && p < wet.size(); p++)
@@ -702,7 +702,7 @@ void music_measure_parts(const std::vector<music_audio> &wet, const std::vector<
         m.section = section.name;
         m.part = section.melody;
         if (section.measured) {
-            std::vector<double> melody = mono_of(wet[part]), rest(all.size());
+            std::vector<double> melody = music_mid(wet[part]), rest(all.size());
             for (size_t i = 0; i < all.size(); i++)
                 rest[i] = all[i] - (i < melody.size() ? melody[i] : 0.0);
             measure_margin(melody, rest, s, part, section, m);

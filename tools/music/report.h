@@ -110,6 +110,9 @@ struct music_figures {
     std::vector<report_onsets> onsets;
 };
 
+// A rendering's mid channel, (left + right) / 2, in sample units.
+std::vector<double> music_mid(const music_audio &a);
+
 // A note's partials (its harmonics under 8 kHz within 30 dB of the
 // strongest in `own`) over frames [from, from + len) of two mono sounds: the
 // power of each on them, how many there are, and on how many `rest` is

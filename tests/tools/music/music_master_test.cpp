@@ -93,14 +93,6 @@ const std::vector<music_audio> &show_parts(const score &s, int64_t frames)
     return parts;
 }
 
-std::vector<double> mid_of(const music_audio &a)
-{
-    std::vector<double> m(a.left.size());
-    for (size_t i = 0; i < m.size(); i++)
-        m[i] = 0.5 * ((double)a.left[i] + a.right[i]);
-    return m;
-}
-
 double db_of(double power) { return 10 * std::log10(std::max(power, 1e-30)); }
 
 // In place, radix 2.
@@ -519,7 +511,7 @@ std::vector<std::vector<double>> chords_alone(const score &s, const std::vector<
         std::string error;
         int64_t end = score_sample(a.notes.back().start, music_rate) + music_rate / 10;
         EXPECT_TRUE(music_render(a, show_fonts, end, audio, error)) << error;
-        out.push_back(mid_of(audio));
+        out.push_back(music_mid(audio));
     }
     return out;
 }
