@@ -67,7 +67,9 @@ int32_t file_flush(file_handle file);
 // a FIFO or a device could block the open or a read for ever. The test is
 // made on the opened descriptor, so nothing can take the file's place
 // between test and open. Null otherwise, or when the open fails; nothing is
-// logged. The stream is closed with fclose (or file_close).
+// logged. On null errno says why the open failed, or is 0 when the path
+// opened but is no regular file. The stream is closed with fclose (or
+// file_close).
 FILE *file_open_regular(const char *path);
 // The same open as a file handle.
 file_handle file_open_regular_handle(const char *path);

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 static FILE *stream(file_handle file) { return reinterpret_cast<FILE *>(file); }
@@ -33,7 +34,8 @@ file_handle file_open(const char *path, int32_t mode)
 }
 
 // Without O_NONBLOCK the open itself would wait for a FIFO's writer; once the
-// descriptor is known to be a regular file, reads block as usual again.
+// descriptor is known to be a regular file, reads block as usual again. The
+// close after a failure keeps the failure's errno.
 FILE *file_open_regular(const char *path)
 {
     int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -41,12 +43,17 @@ FILE *file_open_regular(const char *path)
         return nullptr;
     struct stat status;
     int flags = fcntl(descriptor, F_GETFL);
+    bool known = flags >= 0 && fstat(descriptor, &status) == 0;
     FILE *file = nullptr;
-    if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && flags >= 0 &&
-        fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == 0)
+    if (known && !S_ISREG(status.st_mode))
+        errno = 0;  // nothing failed: it is no regular file
+    else if (known && fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == 0)
         file = fdopen(descriptor, "rb");
-    if (!file)
+    if (!file) {
+        int error = errno;
         close(descriptor);
+        errno = error;
+    }
     return file;
 }
 

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 
 TEST(FileHandles, UnknownModesOpenNothing)
@@ -116,6 +117,24 @@ TEST(FileHandles, RegularOpenRefusesAnythingElseAtOnce)
     });
     EXPECT_EQ(result.exit_code, 0) << "ended in time";
     EXPECT_EQ(result.output, "110000");
+}
+
+// A refused open says why in errno: the open's own reason, or 0 for a path
+// that opened but is no regular file, whatever errno held before.
+TEST(FileHandles, RegularOpenSaysWhyItRefused)
+{
+    std::string directory = scratch_dir() + "/refused", file = directory + "/file.bin";
+    std::filesystem::create_directories(directory);
+    write_file(file, "0123456789");
+    const struct {
+        std::string path;
+        int error;
+    } cases[] = {{directory + "/missing", ENOENT}, {file + "/inside", ENOTDIR}, {directory, 0}, {"/dev/null", 0}};
+    for (const auto &c : cases) {
+        errno = EIO;
+        EXPECT_EQ(file_open_regular(c.path.c_str()), nullptr) << c.path;
+        EXPECT_EQ(errno, c.error) << c.path;
+    }
 }
 
 // The stream reads as a plain one: blocking again, and not handed to

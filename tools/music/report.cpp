@@ -33,7 +33,9 @@
 #include <wavpack/wavpack.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -827,7 +829,10 @@ bool music_read(const std::string &path, std::vector<int16_t> &interleaved, std:
     // A FIFO or a device would block the decoder's own open for ever.
     FILE *file = file_open_regular(path.c_str());
     if (!file) {
+        int why = errno;
         error = "cannot open " + path + " as a regular file";
+        if (why)
+            error += std::string(": ") + strerror(why);
         return false;
     }
     char reason[80] = "";

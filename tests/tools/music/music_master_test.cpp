@@ -321,17 +321,20 @@ TEST(MusicReport, FiguresItCannotMeasureSayNotMeasured)
 
 // A FIFO or a directory as the music is refused at once: a FIFO would block
 // the decoder's open until a writer came. A writer here opens and closes it,
-// so a read that waited for one would find it empty instead of hanging.
+// so a read that waited for one would find it empty instead of hanging. A
+// file that cannot be opened says why.
 TEST(MusicReport, ReadsTheMusicFromRegularFilesOnly)
 {
     std::string dir = scratch_dir(), fifo = dir + "/music.wv";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::thread writer([&] { close(open(fifo.c_str(), O_WRONLY)); });
-    for (const std::string &path : {fifo, dir}) {
+    const std::pair<std::string, std::string> refused[] = {
+        {fifo, ""}, {dir, ""}, {dir + "/missing.wv", ": No such file or directory"}};
+    for (const auto &[path, why] : refused) {
         std::vector<int16_t> samples;
         std::string error;
         EXPECT_FALSE(music_read(path, samples, error));
-        EXPECT_EQ(error, "cannot open " + path + " as a regular file");
+        EXPECT_EQ(error, "cannot open " + path + " as a regular file" + why);
     }
     // A reader, so the writer's open goes through whenever it comes.
     int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
