@@ -115,9 +115,85 @@ std::string unmeasured_sections(const music_figures &f, std::initializer_list<co
     return why;
 }
 
+// Why a stretch from the start of one section to the end of another cannot
+// be measured: either section cannot, or the stretch is empty or runs
+// backwards. Empty when it can.
+std::string unmeasured_span(const music_figures &f, const char *first, const char *last)
+{
+    std::string why = unmeasured_sections(f, {first, last});
+    const report_section *a = section_named(f.sections, first), *b = section_named(f.sections, last);
+    if (why.empty() && a->start >= b->end) {
+        char text[160];
+        snprintf(text, sizeof text, "the section \"%s\" starts at %.2f s, not before the section \"%s\" ends (%.2f s)",
+                 first, a->start, last, b->end);
+        why = text;
+    }
+    return why;
+}
+
+// Why the loudest 3 s from the return on cannot be set against the loudest
+// before it; empty when it can.
+std::string unmeasured_late(const music_figures &f)
+{
+    std::string why = unmeasured_sections(f, {"return"});
+    if (why.empty() && section_named(f.sections, "return")->start <= 0)
+        why = "the section \"return\" starts the music: nothing comes before it";
+    return why;
+}
+
 // Whether the music reaches the master's fade after the score's last attack,
 // so the ring-out and what comes before it can be measured.
 bool rings_out(const music_figures &f) { return f.ring_out < f.seconds - master_fade_seconds; }
+
+std::string before_ring_out(const music_figures &f)
+{
+    char why[160];
+    snprintf(why, sizeof why, "the music ends at %.2f s, before the score's last attack (%.2f s) rings out",
+             f.seconds, f.ring_out);
+    return why;
+}
+
+// Why the longest quiet stretch before the ring-out cannot be measured:
+// no short-term value ends by the last attack. Empty when it can.
+std::string unmeasured_quiet(const music_figures &f)
+{
+    if (!rings_out(f))
+        return before_ring_out(f);
+    char why[160] = "";
+    if (time_of(0) > f.ring_out)
+        snprintf(why, sizeof why, "the score's last attack (%.2f s) comes before the first short-term value (%.2f s)",
+                 f.ring_out, time_of(0));
+    return why;
+}
+
+// The momentary loudness 2 s before the fade needs its 400 ms window within
+// the music.
+const double ending_fall_span = 2.4;
+
+std::string unmeasured_ending_fall(const music_figures &f)
+{
+    if (!rings_out(f))
+        return before_ring_out(f);
+    char why[160] = "";
+    if (f.seconds - master_fade_seconds < ending_fall_span)
+        snprintf(why, sizeof why, "the music holds %.2f s before the fade, under the %.1f s the fall spans (2 s and "
+                 "its 400 ms window)", f.seconds - master_fade_seconds, ending_fall_span);
+    return why;
+}
+
+// Why the fall below 150 Hz was not measured: the music ends first, or no
+// 0.25 s after the last attack kept 300-2000 Hz (the fall is NaN). Empty
+// when it was.
+std::string unmeasured_low_drop(const music_figures &f)
+{
+    if (!rings_out(f))
+        return before_ring_out(f);
+    char why[160] = "";
+    if (std::isnan(f.low_drop_db))
+        snprintf(why, sizeof why, "300-2000 Hz holds in no 0.25 s from the score's last attack (%.2f s) to the fade "
+                 "(%.2f s)", f.ring_out, f.seconds - master_fade_seconds);
+    return why;
+}
 
 // The spectrum's balance: the intro's low mids against the mids, and the
 // theme's and cascade's presence against the mids (the hook's beside them).
@@ -126,7 +202,7 @@ void measure_bands(const std::vector<double> &mono, music_figures &f)
     auto span = [&](const char *first, const char *last, double &out, double low, double high) {
         const report_section *a = section_named(f.sections, first), *b = section_named(f.sections, last);
         out = NAN;
-        if (unmeasured_sections(f, {first, last}).empty())
+        if (unmeasured_span(f, first, last).empty())
             out = band_per_octave(mono, low, high, std::lround(a->start * rate), std::lround(b->end * rate)) -
                   band_per_octave(mono, 500, 2000, std::lround(a->start * rate), std::lround(b->end * rate));
     };
@@ -144,9 +220,11 @@ void measure_ending(const std::vector<int16_t> &x, const std::vector<double> &mo
     if (!rings_out(f))
         return;
     int64_t fade = (int64_t)mono.size() - (int64_t)(master_fade_seconds * rate);
-    f.ending_fall = loudness_momentary(x, fade - 2 * rate) - loudness_momentary(x, fade);
+    if (unmeasured_ending_fall(f).empty())
+        f.ending_fall = loudness_momentary(x, fade - 2 * rate) - loudness_momentary(x, fade);
     f.low_drop_db = 0;
     f.low_drop_at = 0;
+    int held = 0;
     const int64_t frame = rate / 20, lag = 5;  // 50 ms frames, 0.25 s apart
     int64_t from = std::lround(f.ring_out * rate);
     const double bands[4][2] = {{20, 40}, {40, 80}, {80, 150}, {300, 2000}};
@@ -168,12 +246,15 @@ void measure_ending(const std::vector<int16_t> &x, const std::vector<double> &mo
     for (size_t k = 0; k + lag < level[3].size(); k++) {
         if (level[3][k] - level[3][k + lag] >= 6.0)
             continue;
+        held++;
         for (int b = 0; b < 3; b++)
             if (level[b][k] - level[b][k + lag] > f.low_drop_db) {
                 f.low_drop_db = level[b][k] - level[b][k + lag];
                 f.low_drop_at = f.ring_out + (double)(k * frame) / rate;
             }
     }
+    if (!held)
+        f.low_drop_db = f.low_drop_at = NAN;
 }
 
 std::vector<double> mono_of(const std::vector<int16_t> &x)
@@ -224,7 +305,7 @@ void measure_loudness(const std::vector<int16_t> &x, const score &sc, music_figu
         f.sections.push_back(s);
     }
     f.late_from = f.late_peak = f.early_peak = NAN;
-    if (unmeasured_sections(f, {"return"}).empty()) {
+    if (unmeasured_late(f).empty()) {
         f.late_from = section_named(f.sections, "return")->start;
         f.late_peak = f.early_peak = -HUGE_VAL;
         for (size_t k = 0; k < l.short_term.size(); k++) {
@@ -234,7 +315,7 @@ void measure_loudness(const std::vector<int16_t> &x, const score &sc, music_figu
     }
     f.ring_out = ring_out_of(sc);
     f.quiet_seconds = NAN;
-    if (!rings_out(f))
+    if (!unmeasured_quiet(f).empty())
         return;
     double run = 0;
     f.quiet_seconds = 0;
@@ -254,7 +335,7 @@ void measure_level(const std::vector<int16_t> &x, music_figures &f)
     }
     f.sample_peak_db = 20.0 * std::log10(std::max(peak, 1) / 32768.0);
     size_t frames = x.size() / 2;
-    f.worst_mono_loss_db = 0;
+    f.worst_mono_loss_db = frames < (size_t)rate ? NAN : 0;  // not one whole second
     f.worst_mono_second = 0;
     f.mono_seconds_over_3db = 0;
     for (size_t s = 0; (s + 1) * rate <= frames; s++) {
@@ -509,14 +590,6 @@ std::string signed_text(double v)
     return text;
 }
 
-std::string before_ring_out(const music_figures &f)
-{
-    char why[160];
-    snprintf(why, sizeof why, "the music ends at %.2f s, before the score's last attack (%.2f s) rings out",
-             f.seconds, f.ring_out);
-    return why;
-}
-
 void print_rows(const std::vector<report_row> &rows, const char *unit, FILE *out, size_t most = SIZE_MAX)
 {
     if (rows.size() > most)
@@ -542,7 +615,7 @@ void print_form(const music_figures &f, report_out &o)
         fprintf(out, "loudest 3 s from %.1f s to the end %.1f LUFS, before %.1f LUFS   (at least as loud: %s)\n",
                 f.late_from, f.late_peak, f.early_peak, verdict(f.late_peak >= f.early_peak));
     else
-        not_measured(o, "loudest 3 s from the return to the end", unmeasured_sections(f, {"return"}));
+        not_measured(o, "loudest 3 s from the return to the end", unmeasured_late(f));
     why = unmeasured_sections(f, {"tom break"});
     if (why.empty())
         fprintf(out, "tom break              %.1f LUFS, falls %.1f LU within 3 s into it   (at least -16, under 6: %s)\n",
@@ -553,25 +626,28 @@ void print_form(const music_figures &f, report_out &o)
         fprintf(out, "intro 200-500 Hz over 0.5-2 kHz   %+.1f dB per octave   (at most +2: %s)\n", f.intro_low_mids_db,
                 verdict(f.intro_low_mids_db <= 2.0));
     else
-        not_measured(o, "intro 200-500 Hz over 0.5-2 kHz", unmeasured_sections(f, {"intro"}));
+        not_measured(o, "intro 200-500 Hz over 0.5-2 kHz", unmeasured_span(f, "intro", "intro"));
     if (std::isnan(f.hook_presence_db))
-        not_measured(o, "hook 2-5 kHz over 0.5-2 kHz", unmeasured_sections(f, {"hook"}));
+        not_measured(o, "hook 2-5 kHz over 0.5-2 kHz", unmeasured_span(f, "hook", "hook"));
     std::string hook = std::isnan(f.hook_presence_db) ? "" : " (hook " + signed_text(f.hook_presence_db) + ")";
     if (!std::isnan(f.presence_db))
         fprintf(out, "theme and cascade 2-5 kHz over 0.5-2 kHz   %+.1f dB per octave%s   (at least -8: %s)\n",
                 f.presence_db, hook.c_str(), verdict(f.presence_db >= -8.0));
     else
-        not_measured(o, "theme and cascade 2-5 kHz over 0.5-2 kHz", unmeasured_sections(f, {"theme", "cascade"}));
-    if (rings_out(f)) {
+        not_measured(o, "theme and cascade 2-5 kHz over 0.5-2 kHz", unmeasured_span(f, "theme", "cascade"));
+    why = unmeasured_ending_fall(f);
+    if (why.empty())
         fprintf(out, "ring-out: momentary loudness falls %.1f LU over the 2 s before the fade   (at least 8: %s)\n",
                 f.ending_fall, verdict(f.ending_fall >= 8.0));
+    else
+        not_measured(o, "ring-out: momentary loudness fall", why);
+    why = unmeasured_low_drop(f);
+    if (why.empty())
         fprintf(out, "ring-out: below 150 Hz falls at most %.1f dB in 0.25 s (at %.2f s) while 300-2000 Hz holds   "
                      "(at most 18: %s)\n",
                 f.low_drop_db, f.low_drop_at, verdict(f.low_drop_db <= 18.0));
-    } else {
-        not_measured(o, "ring-out: momentary loudness fall", before_ring_out(f));
-        not_measured(o, "ring-out: fall below 150 Hz", before_ring_out(f));
-    }
+    else
+        not_measured(o, "ring-out: fall below 150 Hz", why);
     if (!f.alone) {
         not_measured(o, "parts alone", "give the soundfonts after the music");
         return;
@@ -745,19 +821,23 @@ void music_print(const music_figures &f, FILE *out)
         not_measured(o, "theme against hook", why);
     }
     double four_bars = bar_seconds(5);
-    if (rings_out(f))
+    why = unmeasured_quiet(f);
+    if (why.empty())
         fprintf(out, "longest stretch below -24 LUFS short-term before the ring-out  %.1f s   (under 4 bars, %.2f s: %s)\n",
                 f.quiet_seconds, four_bars, verdict(f.quiet_seconds < four_bars));
     else
-        not_measured(o, "longest stretch below -24 LUFS short-term before the ring-out", before_ring_out(f));
+        not_measured(o, "longest stretch below -24 LUFS short-term before the ring-out", why);
     print_form(f, o);
     fprintf(out, "sample peak            %.2f dBFS\n", f.sample_peak_db);
     fprintf(out, "true peak (4x)         %.2f dBTP   (at most -1: %s)\n", f.true_peak_db,
             verdict(f.true_peak_db <= -1.0));
     fprintf(out, "clipped samples        %d   (%s)\n", f.clipped, verdict(f.clipped == 0));
-    fprintf(out, "mono fold-down loss    worst %.2f dB in second %d, %d seconds over 3 dB   (%s)\n",
-            f.worst_mono_loss_db, f.worst_mono_second, f.mono_seconds_over_3db,
-            verdict(f.mono_seconds_over_3db == 0));
+    if (!std::isnan(f.worst_mono_loss_db))
+        fprintf(out, "mono fold-down loss    worst %.2f dB in second %d, %d seconds over 3 dB   (%s)\n",
+                f.worst_mono_loss_db, f.worst_mono_second, f.mono_seconds_over_3db,
+                verdict(f.mono_seconds_over_3db == 0));
+    else
+        not_measured(o, "mono fold-down loss", "the music is shorter than the 1 s windows");
     if (!f.mono_seconds.empty()) {
         fprintf(out, "      seconds:");
         for (int second : f.mono_seconds)

@@ -79,8 +79,9 @@ const double report_onset_worst_ms = 1.25;
 bool music_onsets_hold(const report_onsets &o);
 
 // A figure the music or the score does not allow to measure (a section the
-// score does not name, or the music ends before) is NaN, and the report
-// prints it as not measured.
+// score does not name, or the music ends before, or a stretch it spans that
+// is empty or runs backwards) is NaN, and the report prints it as not
+// measured.
 struct music_figures {
     double seconds;
     double integrated;                 // LUFS

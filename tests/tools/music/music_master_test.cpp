@@ -271,13 +271,15 @@ TEST(MusicReport, TheShowsMusicMeetsItsFigures)
 }
 
 // Figures over sections the score does not name, or the music does not hold
-// whole, and figures past the music's end: each says it was not measured and
-// why, the report counts them, and none prints a made-up number.
+// whole, over stretches that are empty or run backwards, and figures past
+// the music's end: each says it was not measured and why, the report counts
+// them, and none prints a made-up number.
 TEST(MusicReport, FiguresItCannotMeasureSayNotMeasured)
 {
     const std::string form = "section 1-2 intro\nsection 3-4 hook\nsection 5-6 theme\nsection 7-8 cascade\n"
                              "section 9-10 tom break\n";
     const std::string piano = "part p table=piano:0\nbar 12\n1 A4 100 1\n";
+    const std::string first_bar = "part p table=piano:0\nbar 1\n1 A4 100 1\n";
     struct fixture {
         const char *name;
         std::string score;
@@ -295,6 +297,23 @@ TEST(MusicReport, FiguresItCannotMeasureSayNotMeasured)
           "longest stretch below -24 LUFS short-term before the ring-out", "return against cascade",
           "loudest 3 s from the return to the end", "tom break", "theme and cascade 2-5 kHz over 0.5-2 kHz",
           "ring-out: momentary loudness fall", "ring-out: fall below 150 Hz", "piano rows heard"}},
+        // The presence runs from the theme's start to the cascade's end.
+        {"theme and cascade swapped", "section 1-2 intro\nsection 3-4 hook\nsection 5-6 cascade\n"
+                                      "section 7-8 theme\nsection 9-10 tom break\nsection 11-12 return\n" + piano,
+         26, {"theme and cascade 2-5 kHz over 0.5-2 kHz"}},
+        {"the theme a section after the cascade", "section 1-2 intro\nsection 3-4 hook\nsection 5-6 cascade\n"
+                                                  "section 7-8 tom break\nsection 9-10 theme\n"
+                                                  "section 11-12 return\n" + piano,
+         26, {"theme and cascade 2-5 kHz over 0.5-2 kHz"}},
+        {"nothing before the return", "section 1-2 return\nsection 3-4 hook\nsection 5-6 theme\n"
+                                      "section 7-8 cascade\n" + piano,
+         26, {"loudest 3 s from the return to the end"}},
+        // The fade 0.11 s after the last attack, under the 0.3 s a 0.25 s
+        // fall of 50 ms frames spans.
+        {"a short ring-out", form + piano, 21.9, {"ring-out: fall below 150 Hz"}},
+        {"the last attack at 0 s in 3 s", first_bar, 3,
+         {"longest stretch below -24 LUFS short-term before the ring-out", "ring-out: momentary loudness fall"}},
+        {"under a second", first_bar, 0.9, {"mono fold-down loss"}},
     };
     for (const fixture &x : fixtures) {
         SCOPED_TRACE(x.name);
