@@ -297,6 +297,10 @@ TEST(MusicReport, FiguresItCannotMeasureSayNotMeasured)
           "longest stretch below -24 LUFS short-term before the ring-out", "return against cascade",
           "loudest 3 s from the return to the end", "tom break", "theme and cascade 2-5 kHz over 0.5-2 kHz",
           "ring-out: momentary loudness fall", "ring-out: fall below 150 Hz", "piano rows heard"}},
+        // 3.44 s of the theme's 3.78 s: enough for short-term values, not
+        // the whole section.
+        {"an 11 s cut", form + "section 11-12 return\n" + piano, 11,
+         {"  theme              bars  5- 6", "theme against hook"}},
         // The presence runs from the theme's start to the cascade's end.
         {"theme and cascade swapped", "section 1-2 intro\nsection 3-4 hook\nsection 5-6 cascade\n"
                                       "section 7-8 theme\nsection 9-10 tom break\nsection 11-12 return\n" + piano,
