@@ -546,9 +546,13 @@ std::vector<std::vector<double>> chords_alone(const score &s, const std::vector<
 std::vector<double> all_but(const std::vector<music_audio> &parts, size_t but, size_t frames)
 {
     std::vector<double> rest(frames, 0.0);
-    for (size_t p = 0; p < parts.size(); p++)
-        for (size_t i = 0; i < frames && i < parts[p].left.size() && p != but; i++)
-            rest[i] += 0.5 * ((double)parts[p].left[i] + parts[p].right[i]);
+    for (size_t p = 0; p < parts.size(); p++) {
+        if (p == but)
+            continue;
+        std::vector<double> mid = music_mid(parts[p]);
+        for (size_t i = 0; i < frames && i < mid.size(); i++)
+            rest[i] += mid[i];
+    }
     return rest;
 }
 
