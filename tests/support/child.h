@@ -1,14 +1,16 @@
 // Running part of a test in a child process, for what may happen only once
 // per process (opening the window) or must not touch the test's own process
-// (a window that fails to open, changed environment variables).
+// (a window that fails to open, changed environment variables), and running
+// programs.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <vector>
 
 struct child_result {
     int exit_code;       // the child's exit status; -1 if it did not exit normally
-    std::string output;  // the text the function returned
+    std::string output;  // the text the function returned, or what the program wrote
     int signal = 0;      // the signal that ended it, or 0
 };
 
@@ -17,8 +19,14 @@ struct child_result {
 // before this process has opened a window or started threads.
 child_result run_in_child(const std::function<std::string()> &body);
 
-// Runs a shell command from a child (run_in_child) after `setup` has run
-// there, so that limits set by setup reach the command. The command's exit
-// status (-1 unless it exited), a line feed, and what it wrote on standard
-// output and standard error.
+// Runs a program (looked up on PATH when the name has no slash) with these
+// arguments in a forked child, after `setup` has run there, so that what
+// setup sets (limits, environment variables, ignored signals) reaches the
+// program. Its output is what it wrote on standard output and standard
+// error, through one pipe.
+child_result run_program(const std::vector<std::string> &argv, const std::function<void()> &setup = [] {});
+
+// Runs a shell command with run_program. The command's exit status (-1
+// unless it exited), a line feed, and what it wrote on standard output and
+// standard error.
 std::string run_command_in_child(const std::string &command, const std::function<void()> &setup);

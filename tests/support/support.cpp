@@ -134,3 +134,9 @@ void write_file(const std::string &path, const std::string &bytes)
     std::ofstream out(path, std::ios::binary);
     out << bytes;
 }
+
+std::string tool_binary(const char *folder, const char *tool)
+{
+    std::string binary = std::string(TESMIRA_BINARY_DIR "/tools/") + folder + "/" + tool;
+    return std::filesystem::exists(binary) ? binary : "";
+}

@@ -1,6 +1,6 @@
 // Helpers shared by every test binary: capturing log lines and standard
-// output, scratch files, exact float comparisons, network address text and
-// descriptor checks.
+// output, scratch files, the tools' binaries, exact float comparisons,
+// network address text and descriptor checks.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +33,9 @@ std::string stdout_flushed_by(const std::function<void()> &call);
 std::string scratch_dir();
 std::string read_file(const std::string &path);
 void write_file(const std::string &path, const std::string &bytes);
+// A tool of the build by its folder under tools/ and its name; empty when
+// the build has none (built without the tools).
+std::string tool_binary(const char *folder, const char *tool);
 
 // The bits of a float32, for results that must match to the bit (0 and -0
 // included).

@@ -169,8 +169,8 @@ TEST(Pictures, PaperIsStoredUncompressed)
 
 TEST(Pictures, GeneratorDrawsTheSameBytesEveryRun)
 {
-    std::string tool = TESMIRA_BINARY_DIR "/tools/pictures/pictures";
-    if (read_file(tool).empty())
+    std::string tool = tool_binary("pictures", "pictures");
+    if (tool.empty())
         GTEST_SKIP() << "built without the asset tools";
     std::string out = scratch_dir() + "/pictures";
     std::string command = "mkdir -p " + out + " && " + tool + " " + out + " > /dev/null";

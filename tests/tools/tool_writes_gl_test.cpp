@@ -55,8 +55,8 @@ TEST(ToolWrites, AFailedWriteEndsTheToolNamingTheFileAndLeavesTheOldFile)
         {"meshgen", "meshgen", {"write", "@"}, "rules.cpp"},
     };
     for (const tool_case &c : cases) {
-        std::string binary = std::string(TESMIRA_BINARY_DIR "/tools/") + c.folder + "/" + c.tool;
-        if (!fs::exists(binary))
+        std::string binary = tool_binary(c.folder, c.tool);
+        if (binary.empty())
             GTEST_SKIP() << "built without the asset tools";
         std::string dir = scratch_dir() + "/writes_" + c.tool;
         fs::create_directories(dir);

@@ -12,12 +12,16 @@
 //   contactsheet --map OUT.png           the scene from straight above
 //
 // Needs a display (run it under Xvfb on a headless machine). Review tool only:
-// nothing in the program reads its output.
+// nothing in the program reads its output. SIGINT or SIGTERM stops it after
+// the view it is drawing, leaving OUT.png as it was (or whole, when the
+// signal came as it was being written); it ends by the signal after a line
+// saying so.
 //
 // Depends on: the mesh module, the mesh generator's world, SDL 1.2, OpenGL,
-// GLU, the tools' PNG writer and window read-back.
+// GLU, the tools' PNG writer, window read-back and stop on a signal.
 #include "scene/tables.h"
 #include "sheet.h"
+#include "stop_signal.h"
 #include "window_read.h"
 
 #include <GL/gl.h>
@@ -207,6 +211,8 @@ int render_meshes(const char *path, int size)
     int width = size * columns, height = size * rows;
     std::vector<unsigned char> sheet(size_t(width) * size_t(height) * 3, 255);
     for (size_t i = 0; i < tiles.size(); i++) {
+        if (stop_signal_caught())
+            return 1;
         draw_tile(tiles[i], size);
         copy_into_sheet(sheet, width, int(i) % columns, int(i) / columns, size, size);
     }
@@ -215,6 +221,7 @@ int render_meshes(const char *path, int size)
 
 int main(int argc, char **argv)
 {
+    stop_signal_catch();  // before SDL starts: it then leaves the signals to it
     int result;
     if (argc == 3 && strcmp(argv[1], "--views") == 0) {
         result = render_views(argv[2]);
@@ -231,6 +238,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "usage: contactsheet OUT.png [TILE_PIXELS] | contactsheet --views|--map OUT.png\n");
         return 2;
     }
+    stop_signal_end("contactsheet");
     if (result != 0)
         fprintf(stderr, "contactsheet: could not make %s\n", argv[argc - 1]);
     return result ? 1 : 0;

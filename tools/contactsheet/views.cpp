@@ -5,11 +5,13 @@
 // show's own pass draws with its shaders and post-process.
 //
 // Depends on: the mesh module, the scene's key layout, crowd scatter and
-// jumper table, the mesh generator's world (placements, camera), OpenGL, GLU.
+// jumper table, the mesh generator's world (placements, camera), OpenGL, GLU,
+// the tools' stop on a signal.
 #include "scene/crowd.h"
 #include "scene/note_tables.h"
 #include "scene/piano.h"
 #include "sheet.h"
+#include "stop_signal.h"
 #include "world.h"
 
 #include <GL/gl.h>
@@ -164,6 +166,8 @@ int render_views(const char *path)
     set_lighting();
     std::vector<unsigned char> sheet(size_t(width * columns) * size_t(height * rows) * 3, 255);
     for (int i = 0; i < count; i++) {
+        if (stop_signal_caught())
+            return 1;
         draw_view(camera_at(shots[i].key, shots[i].f), width, height);
         copy_into_sheet(sheet, width * columns, i % columns, i / columns, width, height);
     }

@@ -79,9 +79,12 @@ bool file_out_replace(const char *tool, const std::string &path, const void *byt
         error = errno;
     if (error != 0)
         unlink(temporary.c_str());
-    unlink_on_signal_disarm();
+    // A signal that removed the temporary and let the process go on was
+    // taken by the tool's own handler: the tool says it was interrupted.
+    bool removed_by_signal = unlink_on_signal_disarm();
     if (error != 0) {
-        file_out_failed(tool, path, strerror(error));
+        if (!removed_by_signal)
+            file_out_failed(tool, path, strerror(error));
         return false;
     }
     return true;

@@ -2,8 +2,9 @@
 // file beside the final one, every write and the close are checked, and only
 // then is the new file renamed over the final name. A failed run leaves the
 // old file (or none) under that name and no temporary behind, and so does
-// a SIGINT or SIGTERM that ends the process during the write. Files into the
-// tools are read only when they are regular files.
+// a SIGINT or SIGTERM during the write, whether it ends the process or a
+// tool's own handler takes it (stop_signal.h). Files into the tools are read
+// only when they are regular files.
 //
 // Owns: nothing.
 // Depends on: POSIX (open, write, close, rename, unlink, stat), the base
@@ -17,6 +18,9 @@
 
 // Replaces the file at `path` with `size` bytes. On failure prints
 // "TOOL: cannot write PATH: REASON" on standard error and returns false.
+// When a signal that a tool's own handler takes (stop_signal.h) removed the
+// temporary before the rename, it returns false with no line: the tool says
+// it was interrupted.
 // Writing through a symbolic link replaces the link itself. A regular file
 // that is replaced keeps its permission bits; a new file gets 0666 less the
 // umask.

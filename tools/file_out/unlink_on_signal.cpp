@@ -3,6 +3,8 @@
 // on a path copied into a static buffer before it was armed.
 #include "unlink_on_signal.h"
 
+#include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -14,31 +16,64 @@ namespace {
 
 const int signals[2] = {SIGINT, SIGTERM};
 struct sigaction previous[2];  // what each signal did before the handler
+// Set when an earlier SA_RESETHAND handler has had its one signal.
+std::atomic<bool> previous_spent[2];
 bool installed = false;
 
 char armed_path[4096];
-volatile sig_atomic_t armed = 0;
+// The path's state. The handler claims an armed path (ARMED to REMOVING) on
+// whichever thread takes the signal; arm and disarm rewrite or drop it only
+// once no handler is reading it.
+enum { IDLE, ARMED, REMOVING, REMOVED };
+std::atomic<int> state{IDLE};
 
 int slot(int signal) { return signal == SIGINT ? 0 : 1; }
+
+void end_by_default(int signal)
+{
+    // Blocked while this handler runs, the raised signal is delivered with
+    // its default action as the handler returns.
+    struct sigaction fallback = {};
+    fallback.sa_handler = SIG_DFL;
+    sigaction(signal, &fallback, nullptr);
+    raise(signal);
+}
+
+// The earlier handler as the kernel would have run it: its mask added to
+// the thread's, the signal itself unblocked under SA_NODEFER.
+void call_previous(const struct sigaction &before, int signal, siginfo_t *info, void *context)
+{
+    sigset_t old;
+    pthread_sigmask(SIG_BLOCK, &before.sa_mask, &old);
+    if (before.sa_flags & SA_NODEFER) {
+        sigset_t self;
+        sigemptyset(&self);
+        sigaddset(&self, signal);
+        pthread_sigmask(SIG_UNBLOCK, &self, nullptr);
+    }
+    if (before.sa_flags & SA_SIGINFO)
+        before.sa_sigaction(signal, info, context);
+    else
+        before.sa_handler(signal);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
 
 void on_signal(int signal, siginfo_t *info, void *context)
 {
     int saved_errno = errno;
-    if (armed)
+    int expected = ARMED;
+    if (state.compare_exchange_strong(expected, REMOVING)) {
         unlink(armed_path);
-    const struct sigaction &before = previous[slot(signal)];
-    if (before.sa_flags & SA_SIGINFO) {
-        before.sa_sigaction(signal, info, context);
-    } else if (before.sa_handler != SIG_DFL) {
-        before.sa_handler(signal);
-    } else {
-        // Blocked while this handler runs, the raised signal is delivered
-        // with its default action as the handler returns.
-        struct sigaction fallback = {};
-        fallback.sa_handler = SIG_DFL;
-        sigaction(signal, &fallback, nullptr);
-        raise(signal);
+        state.store(REMOVED);
     }
+    const struct sigaction &before = previous[slot(signal)];
+    bool handled = (before.sa_flags & SA_SIGINFO) || before.sa_handler != SIG_DFL;
+    if (handled && (before.sa_flags & SA_RESETHAND) && previous_spent[slot(signal)].exchange(true))
+        handled = false;
+    if (handled)
+        call_previous(before, signal, info, context);
+    else
+        end_by_default(signal);
     errno = saved_errno;
 }
 
@@ -61,19 +96,26 @@ void install()
 
 void unlink_on_signal_arm(const char *path)
 {
-    armed = 0;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
+    unlink_on_signal_disarm();
     if (strlen(path) >= sizeof armed_path)
         return;
     strcpy(armed_path, path);
-    std::atomic_signal_fence(std::memory_order_seq_cst);
     if (!installed)
         install();
-    armed = 1;
+    state.store(ARMED);
 }
 
-void unlink_on_signal_disarm()
+bool unlink_on_signal_disarm()
 {
-    armed = 0;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
+    for (;;) {
+        int now = ARMED;
+        if (state.compare_exchange_strong(now, IDLE) || now == IDLE)
+            return false;
+        if (now == REMOVED) {
+            state.store(IDLE);
+            return true;
+        }
+        // REMOVING: a handler on another thread is at its unlink.
+        sched_yield();
+    }
 }

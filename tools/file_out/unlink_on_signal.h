@@ -1,16 +1,21 @@
 // A file that must not outlive its process when SIGINT or SIGTERM ends it:
 // a tool's temporary, a fuzz target's scratch file. While a path is armed,
-// either signal removes it, and then the process ends as it would have (by
-// the signal, or through the handler that was there before).
+// either signal removes it, and then the signal goes where it went before:
+// to the handler that was there (libFuzzer's, a tool's stop_signal), run as
+// it was installed (its mask added, its SA_NODEFER and SA_RESETHAND kept),
+// or, with none, to the default action, which ends the process.
 //
 // Owns: one path at a time and the two signals' handler, installed at the
 // first arm and kept; a signal that is ignored is left ignored.
-// Depends on: POSIX (sigaction, unlink, raise).
-// Threads: any thread may receive the signals; arm and disarm from one
-// thread at a time (the tools write one file at a time).
+// Depends on: POSIX (sigaction, pthread_sigmask, unlink, raise).
+// Threads: any thread may take the signals: the handler claims the armed
+// path atomically, and arming or disarming waits for a removal in progress
+// on another thread, so the path is never rewritten while it is read. Arm
+// and disarm from one thread at a time (the tools write one file at a time).
 #pragma once
 
 // Arms `path`; a path too long for the handler's buffer is not armed.
 void unlink_on_signal_arm(const char *path);
-// Leaves the file alone from now on.
-void unlink_on_signal_disarm();
+// Leaves the file alone from now on. True when a signal removed it while it
+// was armed (the process went on because an earlier handler returned).
+bool unlink_on_signal_disarm();

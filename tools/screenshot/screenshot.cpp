@@ -23,15 +23,19 @@
 // the centre C instead of through the keyframed camera. Run from the
 // repository root (it reads data/) with a display; under Xvfb: source
 // scripts/display.sh first.
+// SIGINT or SIGTERM stops it after the frame it is drawing (a file being
+// written is left whole or as it was): the files written stay, and it ends
+// by the signal after a line saying so.
 //
 // Depends on: sys, scene, ssao, the shell's window-size bound, base (log), the
-// tools' PNG writer and window read-back.
+// tools' PNG writer, window read-back and stop on a signal.
 #include "base/system.h"
 #include "png_write.h"
 #include "review.h"
 #include "scene/scene.h"
 #include "shell/options.h"
 #include "ssao.h"
+#include "stop_signal.h"
 #include "sys.h"
 #include "window_read.h"
 
@@ -113,7 +117,7 @@ static void draw_frame(float t, post_process post)
 // (without worker threads the software renderer does all its work here).
 __attribute__((noinline)) static void timed_frames(float t, post_process post, int repeat)
 {
-    for (int n = 0; n < repeat; n++) {
+    for (int n = 0; n < repeat && !stop_signal_caught(); n++) {
         draw_frame(t, post);
         glFinish();
     }
@@ -129,16 +133,20 @@ static double cpu_seconds()
 // Draws the frame once to build whatever the driver caches, then `repeat`
 // times to the end of GL's work, and prints the mean wall time and the mean
 // CPU time of all the process's threads (the renderer's workers included).
-static void time_frames(float t, post_process post, int repeat)
+// False, with nothing printed, when a stop signal cut the frames short.
+static bool time_frames(float t, post_process post, int repeat)
 {
     draw_frame(t, post);
     glFinish();
     int64_t start = clock_now_us();
     double cpu_start = cpu_seconds();
     timed_frames(t, post, repeat);
+    if (stop_signal_caught())
+        return false;
     double ms = double(clock_now_us() - start) / 1000.0 / repeat;
     double cpu_ms = (cpu_seconds() - cpu_start) * 1000.0 / repeat;
     printf("t = %g: %.2f ms a frame, %.2f ms CPU (%d frames)\n", double(t), ms, cpu_ms, repeat);
+    return true;
 }
 
 static bool write_frame(const std::vector<unsigned char> &frame, const std::string &path)
@@ -227,6 +235,8 @@ int main(int argc, char **argv)
 
     log_add_stdout_sink();
     aspect_ratio = (float)screen_width / (float)screen_height;
+    // Before SDL starts, so that it leaves the two signals to this handler.
+    stop_signal_catch();
     if (gfx_open() != 0)
         return 1;
     // The free camera's start vectors come with the resources: keep ours.
@@ -237,15 +247,17 @@ int main(int argc, char **argv)
 
     int failures = 0;
     review_totals totals;
-    for (; i < argc; i++) {
+    // A stop signal ends the run between frames (a frame in the middle of
+    // -repeat is one too); what was written stays.
+    for (; i < argc && !stop_signal_caught(); i++) {
         float t;
         if (!parse_float(argv[i], &t)) {
             fprintf(stderr, "screenshot: not a time: %s\n", argv[i]);
             failures++;
             continue;
         }
-        if (repeat)
-            time_frames(t, post, repeat);
+        if (repeat && !time_frames(t, post, repeat))
+            break;
         std::string stem = std::string(out_dir) + "/scene_" + argv[i];
         if (reviewing) {
             failures += !review(t, stem, &totals);
@@ -254,6 +266,7 @@ int main(int argc, char **argv)
         draw_frame(t, post);
         failures += !write_frame(read_frame(), stem + ".png");
     }
+    stop_signal_end("screenshot");
     if (reviewing && totals.frames)
         printf("worst: edges darker than the inside by %.2f levels; largest brightening %d levels; "
                "near-black %.3f %% (mean %.3f %%); grain %.2f levels (mean %.2f)\n",

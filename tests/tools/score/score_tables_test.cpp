@@ -14,13 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A tool of the build by its folder and name; empty when the build has none.
-std::string tool_binary(const char *folder, const char *tool)
-{
-    std::string binary = std::string(TESMIRA_BINARY_DIR "/tools/") + folder + "/" + tool;
-    return fs::exists(binary) ? binary : "";
-}
-
 // Runs a command; `timeout` ends one that blocks (status 124), so that a
 // fault shows as a failure, not a hung test.
 std::string run_tool(const std::string &command)

@@ -1,34 +1,14 @@
 // The screenshot tool's window size: whole decimal words only, within the
 // show's bound, refused before any window is tried.
+#include "support/child.h"
 #include "support/support.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-namespace {
-
-// The tool's exit status and everything it printed.
-std::pair<int, std::string> run_screenshot(const std::vector<std::string> &words)
-{
-    // A window would fail on the dummy driver with a "[gfx]" line.
-    std::string command = "SDL_VIDEODRIVER=dummy " TESMIRA_BINARY_DIR "/tools/screenshot/screenshot";
-    for (const std::string &word : words)
-        command += " '" + word + "'";
-    FILE *pipe = popen((command + " 2>&1").c_str(), "r");
-    std::string output;
-    char buffer[4096];
-    for (size_t n; pipe && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        output.append(buffer, n);
-    int status = pipe ? pclose(pipe) : -1;
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
-
-}  // namespace
 
 TEST(ScreenshotArgs, SizesAreWholeNumbersWithinTheBound)
 {
@@ -49,12 +29,14 @@ TEST(ScreenshotArgs, SizesAreWholeNumbersWithinTheBound)
          "window size 1 x 2147483647 refused: width and height must be at most 16384\n"},
     };
     for (const args_case &c : cases) {
-        std::vector<std::string> words = c.words;
+        std::vector<std::string> words = {tool_binary("screenshot", "screenshot")};
+        words.insert(words.end(), c.words.begin(), c.words.end());
         words.insert(words.end(), {scratch_dir(), "2.5"});
-        std::pair<int, std::string> result = run_screenshot(words);
-        EXPECT_EQ(result.first, 2) << c.words[1] << ": " << result.second;
-        EXPECT_EQ(result.second.rfind(c.printed, 0), 0u) << c.words[1] << ": " << result.second;
-        EXPECT_EQ(result.second.find("[gfx]"), std::string::npos) << "a window was tried";
+        // A window would fail on the dummy driver with a "[gfx]" line.
+        child_result result = run_program(words, [] { setenv("SDL_VIDEODRIVER", "dummy", 1); });
+        EXPECT_EQ(result.exit_code, 2) << c.words[1] << ": " << result.output;
+        EXPECT_EQ(result.output.rfind(c.printed, 0), 0u) << c.words[1] << ": " << result.output;
+        EXPECT_EQ(result.output.find("[gfx]"), std::string::npos) << "a window was tried";
     }
     EXPECT_TRUE(std::filesystem::is_empty(scratch_dir())) << "no frame written";
 }

@@ -1,0 +1,149 @@
+// The removal of an armed file on SIGINT or SIGTERM beside other handlers:
+// the one that was there before, a tool's stop_signal, and threads. The
+// handler is installed at the first arm, over what was there: every case
+// runs in a child of this process, which never arms a file itself.
+#include "file_out.h"
+#include "stop_signal.h"
+#include "support/child.h"
+#include "support/support.h"
+#include "unlink_on_signal.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string case_dir(const std::string &name)
+{
+    std::string dir = scratch_dir() + "/" + name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+int notes = -1;
+
+// An earlier handler: notes whether SIGUSR1, in its mask, was blocked while
+// it ran.
+void note_mask(int)
+{
+    sigset_t now;
+    pthread_sigmask(SIG_SETMASK, nullptr, &now);
+    const char *line = sigismember(&now, SIGUSR1) ? "ran with SIGUSR1 blocked\n" : "ran with SIGUSR1 open\n";
+    ssize_t written = write(notes, line, strlen(line));
+    (void)written;
+}
+
+int interrupt = 0;
+
+void raise_interrupt(int) { raise(interrupt); }
+
+std::atomic<pthread_t> taken_by{};
+std::atomic<bool> taken{false};
+
+void note_thread(int)
+{
+    taken_by = pthread_self();
+    taken = true;
+}
+
+}  // namespace
+
+// The handler that was there before was called with this one's mask and
+// again after its SA_RESETHAND: it runs with its own mask, and for one
+// signal only, so that the next one ends the process by the default action.
+TEST(UnlinkOnSignal, AnEarlierHandlerRunsAsItWasInstalled)
+{
+    std::string dir = case_dir("earlier"), notes_path = scratch_dir() + "/earlier_notes";
+    child_result r = run_in_child([&] {
+        notes = open(notes_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        struct sigaction earlier = {};
+        earlier.sa_handler = note_mask;
+        earlier.sa_flags = SA_RESETHAND;
+        sigemptyset(&earlier.sa_mask);
+        sigaddset(&earlier.sa_mask, SIGUSR1);
+        sigaction(SIGTERM, &earlier, nullptr);
+        for (const char *name : {"first", "second"}) {
+            std::string path = dir + "/" + name;
+            write_file(path, name);
+            unlink_on_signal_arm(path.c_str());
+            raise(SIGTERM);
+        }
+        return std::string("lived on");
+    });
+    EXPECT_EQ(r.signal, SIGTERM) << r.output;
+    EXPECT_EQ(read_file(notes_path), "ran with SIGUSR1 blocked\n");
+    EXPECT_TRUE(fs::is_empty(dir)) << "both armed files go";
+}
+
+// A tool that stops on the signal (stop_signal.h) took it during a write,
+// after the temporary had gone, and went on: the write then failed with a
+// "cannot write" line beside the tool's own. The write now returns false
+// without a line, the old file stays with no temporary beside it, and the
+// tool ends by the signal after its one line. The write stops at a 1 KiB
+// file size limit, whose SIGXFSZ raises the signal there.
+TEST(UnlinkOnSignal, AStopSignalDuringAWriteLeavesTheOldFileAndOneLine)
+{
+    const std::string bytes(5000, 'x');
+    for (int signal_number : {SIGTERM, SIGINT}) {
+        std::string dir = case_dir("stopped"), path = dir + "/out.bin", said = scratch_dir() + "/stopped_said";
+        write_file(path, "before");
+        child_result r = run_in_child([&] {
+            int errors = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(errors, 2);
+            stop_signal_catch();
+            interrupt = signal_number;
+            signal(SIGXFSZ, raise_interrupt);
+            rlimit limit = {1024, 1024};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            bool written = file_out_replace("tool", path, bytes.data(), bytes.size());
+            fprintf(stderr, "%s\n", written ? "written" : "not written");
+            stop_signal_end("tool");
+            return std::string("lived on");
+        });
+        std::string name = signal_number == SIGINT ? "SIGINT" : "SIGTERM";
+        EXPECT_EQ(r.signal, signal_number) << name << ": " << r.output;
+        EXPECT_EQ(read_file(said), "not written\ntool: interrupted by " + name + "\n");
+        EXPECT_EQ(read_file(path), "before") << name;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "a temporary left";
+    }
+}
+
+// The renderer's and SDL's threads take signals too: the armed file goes
+// whichever thread takes it, and the writer learns of it as it disarms.
+TEST(UnlinkOnSignal, TheArmedFileGoesWhicheverThreadTakesTheSignal)
+{
+    std::string dir = case_dir("thread"), path = dir + "/armed";
+    write_file(path, "armed");
+    child_result r = run_in_child([&] {
+        signal(SIGTERM, note_thread);
+        unlink_on_signal_arm(path.c_str());
+        sigset_t term;
+        sigemptyset(&term);
+        sigaddset(&term, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &term, nullptr);
+        std::thread other([&] {
+            pthread_sigmask(SIG_UNBLOCK, &term, nullptr);
+            while (!taken)
+                usleep(1000);
+        });
+        kill(getpid(), SIGTERM);  // only the other thread can take it
+        other.join();
+        bool elsewhere = !pthread_equal(taken_by.load(), pthread_self());
+        return std::string(elsewhere ? "taken by the other thread" : "taken here") +
+               (unlink_on_signal_disarm() ? ", removed" : ", not removed");
+    });
+    EXPECT_EQ(r.output, "taken by the other thread, removed");
+    EXPECT_FALSE(fs::exists(path));
+}

@@ -1,0 +1,147 @@
+// The two drawing tools stopped by SIGINT or SIGTERM. Each runs as built,
+// from a second build whose frame-loop and writer calls raise the signal
+// from inside a chosen call (tests/tools/raise_in_call.cpp), so that where
+// it lands is certain. SDL's own handler only queued a quit that neither
+// tool read: a run went on to its last frame (or its last -repeat) and
+// exited 0, and a signal during a write removed the temporary, so that the
+// rename then failed with a "cannot write" line.
+#include "support/child.h"
+#include "support/support.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+#ifdef SCREENSHOT_RAISING
+const char *const screenshot = SCREENSHOT_RAISING, *const contactsheet = CONTACTSHEET_RAISING;
+#else
+const char *const screenshot = "", *const contactsheet = "";
+#endif
+
+// Runs a tool with "@" at the start of a word standing for `dir`, raising
+// as `raise_in` says ("" for no signal).
+child_result run_tool(const char *binary, const std::vector<std::string> &words, const std::string &dir,
+                      const std::string &raise_in)
+{
+    std::vector<std::string> argv = {binary};
+    for (const std::string &w : words)
+        argv.push_back(w[0] == '@' ? dir + w.substr(1) : w);
+    return run_program(argv, [&] {
+        // The shader cache stays out of it, and SDL never falls back to text mode.
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        if (!raise_in.empty())
+            setenv("TESMIRA_RAISE_IN", raise_in.c_str(), 1);
+    });
+}
+
+// The lines that say what a tool did: its files written, its timing or
+// review lines (up to their colon) and its own lines.
+std::vector<std::string> deeds(const std::string &output, const std::string &tool)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("t = ", 0) == 0)
+            lines.push_back(line.substr(0, line.find(':') + 1));
+        else if (line.rfind("wrote ", 0) == 0 || line.rfind("worst", 0) == 0 || line.rfind(tool + ":", 0) == 0)
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+std::map<std::string, std::string> files_in(const std::string &dir)
+{
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry &entry : fs::directory_iterator(dir))
+        files[entry.path().filename().string()] = read_file(entry.path().string());
+    return files;
+}
+
+}  // namespace
+
+// Frames before the signal stay, the one being drawn is written whole or
+// not at all (the file there before stays as it was), no temporary is left,
+// nothing is drawn after it, and the tool ends by the signal after one line.
+TEST(DrawingTools, StopWithinAFrameOnASignalKeepingWhatTheyWrote)
+{
+    if (!*screenshot)
+        GTEST_SKIP() << "built without the tools";
+    const std::vector<std::string> small = {"-w", "160", "-h", "90"};
+    std::string reference = scratch_dir() + "/stop_reference";
+    fs::create_directories(reference);
+    std::vector<std::string> words = small;
+    words.insert(words.end(), {"@", "1", "2"});
+    child_result whole = run_tool(screenshot, words, reference, "");
+    ASSERT_EQ(whole.exit_code, 0) << whole.output;
+    std::map<std::string, std::string> frames = files_in(reference);
+
+    struct stop_case {
+        const char *tool;                  // its lines' prefix
+        std::vector<std::string> words;    // after the window size, for the screenshot tool
+        const char *raise_in;              // the call, and which one
+        int signal;
+        std::vector<std::string> deeds;    // "@" for the folder
+        std::vector<std::string> written;  // whole, as the uninterrupted run wrote them
+        const char *before;                // there before, with "before\n"
+    } cases[] = {
+        // Frame 2 is being read back: it is written, frame 3 is not drawn.
+        {"screenshot", {"@", "1", "2", "3"}, "glReadPixels 2", SIGTERM,
+         {"wrote @/scene_1.png", "wrote @/scene_2.png", "screenshot: interrupted by SIGTERM"},
+         {"scene_1.png", "scene_2.png"}, "scene_2.png"},
+        // Frame 2 is in its write, its bytes out but not yet renamed.
+        {"screenshot", {"@", "1", "2", "3"}, "rename 2", SIGINT,
+         {"wrote @/scene_1.png", "screenshot: interrupted by SIGINT"}, {"scene_1.png"}, "scene_2.png"},
+        // The second timed frame of time 2 (a warm-up frame and 20 for time 1).
+        {"screenshot", {"-repeat", "20", "@", "1", "2"}, "glFinish 24", SIGTERM,
+         {"t = 1:", "wrote @/scene_1.png", "screenshot: interrupted by SIGTERM"}, {"scene_1.png"}, "scene_2.png"},
+        // Time 1's frame with the post-process is in its write.
+        {"screenshot", {"-review", "@", "1", "2"}, "rename 2", SIGINT,
+         {"t = 1:", "wrote @/scene_1.png", "screenshot: interrupted by SIGINT"}, {"scene_1.png"}, "scene_2.png"},
+        {"contactsheet", {"@/sheet.png", "16"}, "glReadPixels 3", SIGINT, {"contactsheet: interrupted by SIGINT"},
+         {}, "sheet.png"},
+        {"contactsheet", {"--views", "@/sheet.png"}, "glReadPixels 2", SIGTERM,
+         {"contactsheet: interrupted by SIGTERM"}, {}, "sheet.png"},
+        {"contactsheet", {"@/sheet.png", "16"}, "rename 1", SIGTERM, {"contactsheet: interrupted by SIGTERM"}, {},
+         "sheet.png"},
+    };
+    for (const stop_case &c : cases) {
+        std::string dir = scratch_dir() + "/stop";
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        write_file(dir + "/" + c.before, "before\n");
+        bool shots = std::string(c.tool) == "screenshot";
+        std::vector<std::string> words = shots ? small : std::vector<std::string>();
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        SCOPED_TRACE(testing::Message() << c.tool << ", " << strsignal(c.signal) << " in " << c.raise_in);
+
+        child_result r = run_tool(shots ? screenshot : contactsheet, words, dir,
+                                  c.raise_in + (" " + std::to_string(c.signal)));
+        EXPECT_EQ(r.signal, c.signal) << "exit status " << r.exit_code << "\n" << r.output;
+        EXPECT_EQ(r.output.find("called after the signal"), std::string::npos) << "went on drawing\n" << r.output;
+        std::vector<std::string> expected;
+        for (std::string line : c.deeds) {
+            if (line.find('@') != std::string::npos)
+                line.replace(line.find('@'), 1, dir);
+            expected.push_back(line);
+        }
+        EXPECT_EQ(deeds(r.output, c.tool), expected) << r.output;
+
+        std::map<std::string, std::string> left = files_in(dir), kept = {{c.before, "before\n"}};
+        for (const std::string &name : c.written)
+            kept[name] = frames[name];
+        EXPECT_EQ(left.size(), kept.size()) << "a temporary or a frame too many";
+        for (const auto &[name, bytes] : kept)
+            EXPECT_TRUE(left.count(name) && left[name] == bytes) << name << " torn, lost or not as it was";
+    }
+}

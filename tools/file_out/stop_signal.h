@@ -1,0 +1,23 @@
+// A tool that stops between steps on SIGINT or SIGTERM: the signal is
+// recorded, the tool finishes the step it is in (a frame drawn, a file
+// written whole or left as it was by file_out) and then ends by the signal,
+// as it would have without the handler, after one line saying so. A second
+// signal of the same kind ends it at once (a file being written still goes:
+// unlink_on_signal hands the signal on to this handler).
+//
+// Owns: the two signals' handler, installed by stop_signal_catch; a signal
+// that is ignored is left ignored.
+// Depends on: POSIX (sigaction, raise), C stdio.
+// Threads: the signals may come on any thread; catch and end on one.
+#pragma once
+
+// Installs the handler. Call it before SDL_Init, which then leaves the two
+// signals to it (SDL's own handler only queues a quit event), and before the
+// first file is written.
+void stop_signal_catch();
+// The signal caught, or 0.
+int stop_signal_caught();
+// With a signal caught: prints "TOOL: interrupted by SIGNAL" on standard
+// error, flushes standard output and ends the process by that signal.
+// Otherwise returns.
+void stop_signal_end(const char *tool);
