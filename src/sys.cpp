@@ -61,7 +61,8 @@ static void gfx_keep_freed_heap()
 // SDL 1.2's SDL_EventState empties the whole event queue, and with it the
 // quit that SDL's SIGTERM/SIGINT handler queues: a stop signal that came
 // while the window opened would be lost and the show would play on. The quit
-// is put back.
+// is put back. One that comes after the peek, inside SDL_EventState's own
+// flush of the queue, is still lost.
 static void gfx_mouse_motion_state(int state)
 {
     SDL_Event quit;

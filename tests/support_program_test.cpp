@@ -1,13 +1,16 @@
 // The end-to-end harness's own start-up: the X server's display number read
-// to the end of its line, and no server or program left behind when the
-// harness aborts.
+// to the end of its line, a server that gave none reported as such, and no
+// server or program left behind when the harness aborts.
+#include "support/child.h"
 #include "support/program.h"
 #include "support/support.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,6 +57,24 @@ TEST(XServerStart, NoNumberIsMinusOne)
         EXPECT_EQ(server.display, -1) << stand_in;
         wait_child(server.pid, 10.0);
     }
+}
+
+// A server that ends before it writes a number: no display is named (there
+// is none), only how the server ended and what it printed.
+TEST(PrivateDisplay, AServerThatGivesNoNumberIsReportedWithHowItEnded)
+{
+    std::string bin = scratch_dir() + "/stand-in-bin", errors = scratch_dir() + "/stand-in.err";
+    mkdir(bin.c_str(), 0755);
+    write_file(bin + "/Xvfb", "#!/bin/sh\necho 'no screens found' >&2\nexit 3\n");
+    ASSERT_EQ(chmod((bin + "/Xvfb").c_str(), 0755), 0);
+    child_result child = run_in_child([&] {
+        setenv("PATH", (bin + ":" + getenv("PATH")).c_str(), 1);
+        dup2(open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+        private_display();
+        return std::string("a display");
+    });
+    EXPECT_EQ(child.signal, SIGABRT) << child.output;
+    EXPECT_EQ(read_file(errors), "Xvfb gave no display number (it exited with status 3):\nno screens found\n");
 }
 
 TEST(ProgramHarness, ItsServerAndProgramEndWhenItAborts)

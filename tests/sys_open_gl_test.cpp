@@ -209,14 +209,27 @@ TEST(GfxOpen, SizePastTheContextsLimitsIsRefusedWithALine)
         << f["log"];
     EXPECT_EQ(std::count(f["log"].begin(), f["log"].end(), ';'), 1) << "one line";
 
-    // (SDL 1.2 keeps a row's bytes in 16 bits: it refuses a width of 16384
-    // itself, with its own line.)
-    window_options longest;
-    longest.width = 1;
-    longest.height = 16384;
-    f = open_in_child(longest);
-    EXPECT_EQ(f["result"], "0") << f["log"];
-    EXPECT_EQ(f["size"], "1x16384");
+    // SDL 1.2 keeps a row's bytes in 16 bits: on this 24-bit display (4 bytes
+    // a pixel) it takes a width of 16383 and refuses 16384 itself, with its
+    // own line.
+    struct side_case {
+        int32_t width, height;
+        const char *result, *size, *log;
+    };
+    const side_case sides[] = {
+        {1, 16384, "0", "1x16384", ""},
+        {16383, 1, "0", "16383x1", ""},
+        {16384, 1, "-99", "", "[gfx]: unable to set video mode: A scanline is too wide;"},
+    };
+    for (const side_case &c : sides) {
+        window_options side;
+        side.width = c.width;
+        side.height = c.height;
+        f = open_in_child(side);
+        EXPECT_EQ(f["result"], c.result) << c.width << "x" << c.height;
+        EXPECT_EQ(f["size"], c.size);
+        EXPECT_EQ(f["log"], c.log);
+    }
 }
 
 TEST(GfxOpen, RefusedModeLeavesMouseMotionIgnored)

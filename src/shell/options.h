@@ -38,7 +38,9 @@ int options_parse(int argc, const char *const *argv, shell_options *options,
 // The longest window side taken. X carries a side in 16 bits (positions up
 // to 32767), and GL stops lower: every GL 4 context holds textures of 16384
 // texels a side, Mesa's software renderer no more. The post-process makes
-// textures of the window's size, so a larger side would fail there.
+// textures of the window's size, so a larger side would fail there. SDL 1.2
+// also keeps a row's bytes in 16 bits: on a display of 4 bytes a pixel it
+// refuses a width of 16384 with its own line, on one of 2 it takes it.
 enum { WINDOW_SIDE_MAX = 16384 };
 
 // A window needs a width and a height from 1 to WINDOW_SIDE_MAX: returns 0,

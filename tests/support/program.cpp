@@ -30,9 +30,9 @@ void stop_xvfb()
     }
 }
 
-// In a child just forked: it gets the signal when the harness ends, however
-// it ends (an abort, a crash, a test that returned early), so no server or
-// program outlives the test binary.
+// In a child just forked: it gets the signal when the thread that forked it
+// ends, however it ends (an abort, a crash, a test that returned early), so
+// no server or program started from the main thread outlives the test binary.
 void end_with_harness(int signal, pid_t harness)
 {
     prctl(PR_SET_PDEATHSIG, signal);
@@ -92,6 +92,30 @@ size_t env_count()
     return count;
 }
 
+// How a server that wrote no display number ended, left unreaped for its
+// later wait: as a rule it exited, which closed its end of the pipe, but the
+// exit may take a moment to be seen.
+std::string server_ending(pid_t pid)
+{
+    for (int tries = 0; tries < 500; tries++) {
+        siginfo_t info = {};
+        if (waitid(P_PID, (id_t)pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+            return std::string("it cannot be waited for: ") + strerror(errno);
+        if (info.si_pid == pid && info.si_code == CLD_EXITED)
+            return "it exited with status " + std::to_string(info.si_status);
+        if (info.si_pid == pid)
+            return std::string("it was ended by ") + strsignal(info.si_status);
+        sleep_seconds(0.01);
+    }
+    return "it still runs";
+}
+
+[[noreturn]] void xvfb_failed(const std::string &what, const std::string &log_path)
+{
+    fprintf(stderr, "Xvfb %s:\n%s", what.c_str(), read_file(log_path).c_str());
+    abort();
+}
+
 // Runs a shell command on the private display.
 int shell_command(const std::string &command)
 {
@@ -143,16 +167,16 @@ std::string private_display()
     xvfb = x_server_start({"Xvfb", "-screen", "0", "1280x720x24", "-noreset", "+extension", "GLX"},
                           log_path);
     atexit(stop_xvfb);
+    if (xvfb.display < 0)
+        xvfb_failed("gave no display number (" + server_ending(xvfb.pid) + ")", log_path);
     display_name = ":" + std::to_string(xvfb.display);
     // Ready when a client gets an answer.
-    for (int tries = 0; xvfb.display >= 0 && tries < 200; tries++) {
+    for (int tries = 0; tries < 200; tries++) {
         if (shell_command("xdotool getdisplaygeometry >/dev/null 2>&1") == 0)
             return display_name;
         sleep_seconds(0.05);
     }
-    fprintf(stderr, "Xvfb on %s does not answer:\n%s", display_name.c_str(),
-            read_file(log_path).c_str());
-    abort();
+    xvfb_failed("on " + display_name + " does not answer", log_path);
 }
 
 pid_t private_display_server() { return xvfb.pid; }

@@ -9,7 +9,8 @@
 #include <vector>
 
 // A private Xvfb (with GLX) for this test binary; the display name, e.g. ":93".
-// Started on the first call, stopped at exit. Aborts when it does not answer.
+// Started on the first call, stopped at exit. Aborts, with a line and what
+// Xvfb printed, when it gives no display number or does not answer.
 std::string private_display();
 // Its server's process id; 0 before the first private_display.
 pid_t private_display_server();
@@ -17,7 +18,10 @@ pid_t private_display_server();
 // An X server started as the command followed by "-displayfd N",
 // its output in log_path: its process id and the display number it wrote
 // (-1 when it wrote none). Every server and program the harness starts gets
-// SIGTERM or SIGKILL when the test binary ends, however it ends.
+// SIGTERM or SIGKILL as soon as the thread that started it ends (the death
+// signal, PR_SET_PDEATHSIG, belongs to that thread, not to the process):
+// started from the main thread, they end with the test binary, however it
+// ends.
 struct x_server {
     pid_t pid;
     int display;

@@ -179,10 +179,12 @@ TEST(ScoreTables, ToolsRefuseAScoreThatIsNoRegularFileOrHoldsNoNotes)
     }
 }
 
-// The old output is read only as a regular file and never past the new
-// text's size: a FIFO there blocked the tool, and a link to /dev/full was
-// read without end. Either is not the tables, so --check fails at once, and
-// a write replaces it with a regular file.
+// The old output is read only as a regular file: a FIFO there blocked the
+// tool, and a link to /dev/full was read without end. Either is not the
+// tables, so --check fails at once, and a write replaces it with a regular
+// file. That a regular file is read no further than the new text's size
+// rests on file_read_regular's limit, which the file helper's test
+// ReadsOnlyRegularFilesAndOnlyToTheLimit shows.
 TEST(ScoreTables, ToolComparesOnlyARegularOutput)
 {
     std::string score_tables = tool_binary("score", "score_tables");
