@@ -94,10 +94,7 @@ bool file_read_regular(const std::string &path, size_t limit, std::string &bytes
 {
     FILE *file = file_open_regular(path.c_str());
     if (!file) {
-        int error = errno;
-        struct stat status;
-        bool other = stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
-        reason = other ? "not a regular file" : strerror(error);
+        reason = errno == 0 ? "not a regular file" : strerror(errno);
         return false;
     }
     bytes.clear();

@@ -1,5 +1,6 @@
 // Stopping a tool between steps on SIGINT or SIGTERM (see stop_signal.h).
 #include "stop_signal.h"
+#include "unlink_on_signal.h"
 
 #include <unistd.h>
 
@@ -42,9 +43,6 @@ void stop_signal_end(const char *tool)
         return;
     fflush(stdout);
     fprintf(stderr, "%s: interrupted by %s\n", tool, signal == SIGINT ? "SIGINT" : "SIGTERM");
-    struct sigaction fallback = {};
-    fallback.sa_handler = SIG_DFL;
-    sigaction(signal, &fallback, nullptr);
-    raise(signal);
+    signal_raise_by_default(signal);
     _exit(128 + signal);  // not reached: the default action ends the process
 }

@@ -7,7 +7,7 @@
 //
 // Owns: the two signals' handler, installed by stop_signal_catch; a signal
 // that is ignored is left ignored.
-// Depends on: POSIX (sigaction, raise), C stdio.
+// Depends on: POSIX (sigaction), C stdio, unlink_on_signal (the default end).
 // Threads: the signals may come on any thread; catch and end on one.
 #pragma once
 

@@ -29,16 +29,6 @@ std::atomic<int> state{IDLE};
 
 int slot(int signal) { return signal == SIGINT ? 0 : 1; }
 
-void end_by_default(int signal)
-{
-    // Blocked while this handler runs, the raised signal is delivered with
-    // its default action as the handler returns.
-    struct sigaction fallback = {};
-    fallback.sa_handler = SIG_DFL;
-    sigaction(signal, &fallback, nullptr);
-    raise(signal);
-}
-
 // The earlier handler as the kernel would have run it: its mask added to
 // the thread's, the signal itself unblocked under SA_NODEFER.
 void call_previous(const struct sigaction &before, int signal, siginfo_t *info, void *context)
@@ -73,7 +63,7 @@ void on_signal(int signal, siginfo_t *info, void *context)
     if (handled)
         call_previous(before, signal, info, context);
     else
-        end_by_default(signal);
+        signal_raise_by_default(signal);  // blocked here: delivered as the handler returns
     errno = saved_errno;
 }
 
@@ -118,4 +108,12 @@ bool unlink_on_signal_disarm()
         // REMOVING: a handler on another thread is at its unlink.
         sched_yield();
     }
+}
+
+void signal_raise_by_default(int signal)
+{
+    struct sigaction fallback = {};
+    fallback.sa_handler = SIG_DFL;
+    sigaction(signal, &fallback, nullptr);
+    raise(signal);
 }

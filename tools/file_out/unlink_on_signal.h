@@ -19,3 +19,8 @@ void unlink_on_signal_arm(const char *path);
 // Leaves the file alone from now on. True when a signal removed it while it
 // was armed (the process went on because an earlier handler returned).
 bool unlink_on_signal_disarm();
+
+// Puts back the signal's default action and raises it: the process ends by
+// it, at once or, where the signal is blocked (inside its handler), as soon
+// as it is unblocked.
+void signal_raise_by_default(int signal);

@@ -257,13 +257,6 @@ void measure_ending(const std::vector<int16_t> &x, const std::vector<double> &mo
         f.low_drop_db = f.low_drop_at = NAN;
 }
 
-std::vector<double> mono_of(const std::vector<int16_t> &x)
-{
-    std::vector<double> m(x.size() / 2);
-    for (size_t i = 0; i < m.size(); i++)
-        m[i] = (x[2 * i] + x[2 * i + 1]) / 65536.0;
-    return m;
-}
 
 // A section's short-term figures, when the music holds it whole and it is
 // long enough to hold a short-term value.
@@ -697,6 +690,14 @@ void print_form(const music_figures &f, report_out &o)
 
 }  // namespace
 
+std::vector<double> music_mid(const std::vector<int16_t> &interleaved)
+{
+    std::vector<double> m(interleaved.size() / 2);
+    for (size_t i = 0; i < m.size(); i++)
+        m[i] = (interleaved[2 * i] + interleaved[2 * i + 1]) / 65536.0;
+    return m;
+}
+
 std::vector<double> music_mid(const music_audio &a)
 {
     std::vector<double> m(a.left.size());
@@ -732,7 +733,7 @@ music_figures music_measure(const std::vector<int16_t> &interleaved, const score
     f.seconds = (double)(interleaved.size() / 2) / rate;
     measure_loudness(interleaved, s, f);
     measure_level(interleaved, f);
-    std::vector<double> mono = mono_of(interleaved);
+    std::vector<double> mono = music_mid(interleaved);
     measure_piano(mono, s, f);
     measure_bands(mono, f);
     measure_ending(interleaved, mono, f);

@@ -111,8 +111,10 @@ struct music_figures {
     std::vector<report_onsets> onsets;
 };
 
-// A rendering's mid channel, (left + right) / 2, in sample units.
+// A rendering's mid channel, (left + right) / 2, in sample units; of
+// interleaved 16-bit stereo, full scale 1.
 std::vector<double> music_mid(const music_audio &a);
+std::vector<double> music_mid(const std::vector<int16_t> &interleaved);
 
 // A note's partials (its harmonics under 8 kHz within 30 dB of the
 // strongest in `own`) over frames [from, from + len) of two mono sounds: the

@@ -631,10 +631,10 @@ TEST(MusicReport, TheTomBreakEntersOnItsDownbeat)
     score s;
     std::vector<int16_t> samples;
     ASSERT_TRUE(load_show(s, samples));
-    std::vector<double> low(samples.size() / 2);
+    std::vector<double> low = music_mid(samples);
     biquad_pair high_pass = butterworth4_high_pass(60, music_rate), low_pass = butterworth4_low_pass(300, music_rate);
-    for (size_t i = 0; i < low.size(); i++)
-        low[i] = low_pass.run(high_pass.run((samples[2 * i] + samples[2 * i + 1]) / 65536.0));
+    for (double &v : low)
+        v = low_pass.run(high_pass.run(v));
     auto energy = [&](int64_t from, int64_t frames) {
         double e = 0;
         for (int64_t i = from; i < from + frames; i++)
