@@ -121,6 +121,14 @@ std::string scratch_dir()
     return scratch_path;
 }
 
+std::string scratch_subdir(const std::string &name)
+{
+    std::string dir = scratch_dir() + "/" + name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
 std::string read_file(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -31,6 +31,9 @@ std::string stdout_flushed_by(const std::function<void()> &call);
 
 // A fresh directory under the system's temporary folder, removed at exit.
 std::string scratch_dir();
+// The folder `name` in scratch_dir(), made empty: what an earlier case left
+// there goes.
+std::string scratch_subdir(const std::string &name);
 std::string read_file(const std::string &path);
 void write_file(const std::string &path, const std::string &bytes);
 // A tool of the build by its folder under tools/ and its name; empty when

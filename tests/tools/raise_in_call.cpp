@@ -1,19 +1,24 @@
 // Linked into second builds of the two drawing tools (see tests/CMakeLists.txt),
-// which wrap the calls their frame loops and the file writer make: a signal
-// is raised from inside one chosen call, so that a test knows where it lands.
+// which wrap the calls their frame loops, the file writer and their ending
+// make: a signal is raised from inside one chosen call, so that a test knows
+// where it lands.
 //
-//   TESMIRA_RAISE_IN="FUNCTION N SIGNAL"
+//   TESMIRA_RAISE_IN="FUNCTION N SIGNAL [FUNCTION N SIGNAL ...]"
 //
 // raises signal number SIGNAL at the start of the Nth call of FUNCTION
-// (glReadPixels, glFinish or rename), which then goes on as usual; every
-// later call of that function writes "FUNCTION called after the signal" on
-// standard error. Without the variable the tool runs as built.
+// (glReadPixels, glFinish, rename, unlink or SDL_Quit), which then goes on as
+// usual; every later call of a drawing or writing function (glReadPixels,
+// glFinish or rename) writes "FUNCTION called after the signal" on standard
+// error. Later unlinks are the removals a signal makes, and go unremarked.
+// Without the variable the tool runs as built.
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -23,26 +28,37 @@ struct raise_plan {
     int signal = 0;
 };
 
-const raise_plan &plan()
+const std::vector<raise_plan> &plans()
 {
-    static const raise_plan chosen = [] {
-        raise_plan p;
+    static const std::vector<raise_plan> chosen = [] {
+        std::vector<raise_plan> all;
         const char *text = getenv("TESMIRA_RAISE_IN");
-        if (text && sscanf(text, "%31s %d %d", p.function, &p.call, &p.signal) != 3)
-            p = raise_plan();
-        return p;
+        raise_plan p;
+        int used = 0;
+        while (text && sscanf(text, "%31s %d %d%n", p.function, &p.call, &p.signal, &used) == 3) {
+            all.push_back(p);
+            text += used;
+        }
+        return all;
     }();
     return chosen;
 }
 
-void at_call(const char *function, int *calls)
+// Read at load, so that no handler's unlink is the first to read them.
+[[maybe_unused]] const size_t plans_read = plans().size();
+
+void at_call(const char *function, int *calls, bool remark_later)
 {
-    if (strcmp(plan().function, function) != 0)
-        return;
+    int last = 0;
     ++*calls;
-    if (*calls == plan().call)
-        raise(plan().signal);
-    else if (*calls > plan().call)
+    for (const raise_plan &p : plans()) {
+        if (strcmp(p.function, function) != 0)
+            continue;
+        if (*calls == p.call)
+            raise(p.signal);
+        last = std::max(last, p.call);
+    }
+    if (remark_later && last > 0 && *calls > last)
         fprintf(stderr, "%s called after the signal\n", function);
 }
 
@@ -54,26 +70,44 @@ void __real_glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum
                          GLvoid *pixels);
 void __real_glFinish();
 int __real_rename(const char *from, const char *to);
+int __real_unlink(const char *path);
+void __real_SDL_Quit();
 
 void __wrap_glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
                          GLvoid *pixels)
 {
     static int calls = 0;
-    at_call("glReadPixels", &calls);
+    at_call("glReadPixels", &calls, true);
     __real_glReadPixels(x, y, width, height, format, type, pixels);
 }
 
 void __wrap_glFinish()
 {
     static int calls = 0;
-    at_call("glFinish", &calls);
+    at_call("glFinish", &calls, true);
     __real_glFinish();
 }
 
 int __wrap_rename(const char *from, const char *to)
 {
     static int calls = 0;
-    at_call("rename", &calls);
+    at_call("rename", &calls, true);
     return __real_rename(from, to);
+}
+
+// Also called from the removal's signal handler: only async-signal-safe
+// work before the real call (a lock-free count and raise).
+int __wrap_unlink(const char *path)
+{
+    static int calls = 0;
+    at_call("unlink", &calls, false);
+    return __real_unlink(path);
+}
+
+void __wrap_SDL_Quit()
+{
+    static int calls = 0;
+    at_call("SDL_Quit", &calls, false);
+    __real_SDL_Quit();
 }
 }

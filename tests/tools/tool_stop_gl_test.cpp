@@ -1,7 +1,7 @@
 // The two drawing tools stopped by SIGINT or SIGTERM. Each runs as built,
-// from a second build whose frame-loop and writer calls raise the signal
-// from inside a chosen call (tests/tools/raise_in_call.cpp), so that where
-// it lands is certain. SDL's own handler only queued a quit that neither
+// from a second build whose frame-loop, writer and ending calls raise the
+// signals from inside chosen calls (tests/tools/raise_in_call.cpp), so that
+// where they land is certain. SDL's own handler only queued a quit that neither
 // tool read: a run went on to its last frame (or its last -repeat) and
 // exited 0, and a signal during a write removed the temporary, so that the
 // rename then failed with a "cannot write" line.
@@ -28,10 +28,26 @@ const char *const screenshot = SCREENSHOT_RAISING, *const contactsheet = CONTACT
 const char *const screenshot = "", *const contactsheet = "";
 #endif
 
+// A signal raised at the start of a wrapped call: the `n`th of `call`.
+struct raise_at {
+    const char *call;
+    int n;
+    int signal;
+};
+
+std::string raise_text(const std::vector<raise_at> &raises)
+{
+    std::string text;
+    for (const raise_at &r : raises)
+        text += std::string(text.empty() ? "" : " ") + r.call + " " + std::to_string(r.n) + " " +
+                std::to_string(r.signal);
+    return text;
+}
+
 // Runs a tool with "@" at the start of a word standing for `dir`, raising
-// as `raise_in` says ("" for no signal).
+// as `raises` says, with `ignored` (when not 0) ignored from the start.
 child_result run_tool(const char *binary, const std::vector<std::string> &words, const std::string &dir,
-                      const std::string &raise_in)
+                      const std::vector<raise_at> &raises, int ignored = 0)
 {
     std::vector<std::string> argv = {binary};
     for (const std::string &w : words)
@@ -40,8 +56,10 @@ child_result run_tool(const char *binary, const std::vector<std::string> &words,
         // The shader cache stays out of it, and SDL never falls back to text mode.
         setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
-        if (!raise_in.empty())
-            setenv("TESMIRA_RAISE_IN", raise_in.c_str(), 1);
+        if (!raises.empty())
+            setenv("TESMIRA_RAISE_IN", raise_text(raises).c_str(), 1);
+        if (ignored)
+            signal(ignored, SIG_IGN);
     });
 }
 
@@ -78,56 +96,74 @@ TEST(DrawingTools, StopWithinAFrameOnASignalKeepingWhatTheyWrote)
     if (!*screenshot)
         GTEST_SKIP() << "built without the tools";
     const std::vector<std::string> small = {"-w", "160", "-h", "90"};
-    std::string reference = scratch_dir() + "/stop_reference";
-    fs::create_directories(reference);
+    std::string reference = scratch_subdir("stop_reference");
     std::vector<std::string> words = small;
     words.insert(words.end(), {"@", "1", "2"});
-    child_result whole = run_tool(screenshot, words, reference, "");
+    child_result whole = run_tool(screenshot, words, reference, {});
     ASSERT_EQ(whole.exit_code, 0) << whole.output;
     std::map<std::string, std::string> frames = files_in(reference);
 
     struct stop_case {
         const char *tool;                  // its lines' prefix
         std::vector<std::string> words;    // after the window size, for the screenshot tool
-        const char *raise_in;              // the call, and which one
-        int signal;
+        std::vector<raise_at> raises;
+        int ignored;                       // by the tool's parent, or 0
+        int ends_by;                       // the signal, or 0 for a normal exit with status 0
         std::vector<std::string> deeds;    // "@" for the folder
         std::vector<std::string> written;  // whole, as the uninterrupted run wrote them
         const char *before;                // there before, with "before\n"
     } cases[] = {
         // Frame 2 is being read back: it is written, frame 3 is not drawn.
-        {"screenshot", {"@", "1", "2", "3"}, "glReadPixels 2", SIGTERM,
+        {"screenshot", {"@", "1", "2", "3"}, {{"glReadPixels", 2, SIGTERM}}, 0, SIGTERM,
          {"wrote @/scene_1.png", "wrote @/scene_2.png", "screenshot: interrupted by SIGTERM"},
          {"scene_1.png", "scene_2.png"}, "scene_2.png"},
         // Frame 2 is in its write, its bytes out but not yet renamed.
-        {"screenshot", {"@", "1", "2", "3"}, "rename 2", SIGINT,
+        {"screenshot", {"@", "1", "2", "3"}, {{"rename", 2, SIGINT}}, 0, SIGINT,
          {"wrote @/scene_1.png", "screenshot: interrupted by SIGINT"}, {"scene_1.png"}, "scene_2.png"},
         // The second timed frame of time 2 (a warm-up frame and 20 for time 1).
-        {"screenshot", {"-repeat", "20", "@", "1", "2"}, "glFinish 24", SIGTERM,
+        {"screenshot", {"-repeat", "20", "@", "1", "2"}, {{"glFinish", 24, SIGTERM}}, 0, SIGTERM,
          {"t = 1:", "wrote @/scene_1.png", "screenshot: interrupted by SIGTERM"}, {"scene_1.png"}, "scene_2.png"},
         // Time 1's frame with the post-process is in its write.
-        {"screenshot", {"-review", "@", "1", "2"}, "rename 2", SIGINT,
+        {"screenshot", {"-review", "@", "1", "2"}, {{"rename", 2, SIGINT}}, 0, SIGINT,
          {"t = 1:", "wrote @/scene_1.png", "screenshot: interrupted by SIGINT"}, {"scene_1.png"}, "scene_2.png"},
-        {"contactsheet", {"@/sheet.png", "16"}, "glReadPixels 3", SIGINT, {"contactsheet: interrupted by SIGINT"},
-         {}, "sheet.png"},
-        {"contactsheet", {"--views", "@/sheet.png"}, "glReadPixels 2", SIGTERM,
+        // A second signal of the kind caught ends the tool at once, in the
+        // middle of frame 2's write: the temporary still goes.
+        {"screenshot", {"@", "1", "2", "3"}, {{"glReadPixels", 2, SIGTERM}, {"rename", 2, SIGTERM}}, 0, SIGTERM,
+         {}, {"scene_1.png"}, "scene_2.png"},
+        // As above, and a SIGINT (its second, which ends the tool) comes
+        // while the SIGTERM's handler is removing the temporary: it waits
+        // until the removal is done.
+        {"screenshot", {"@", "1", "2", "3"},
+         {{"glReadPixels", 2, SIGINT}, {"rename", 2, SIGTERM}, {"unlink", 1, SIGINT}}, 0, SIGINT, {},
+         {"scene_1.png"}, "scene_2.png"},
+        // An ignored signal stays ignored: the run goes on to its end.
+        {"screenshot", {"@", "1", "2"}, {{"glReadPixels", 2, SIGINT}}, SIGINT, 0,
+         {"wrote @/scene_1.png", "wrote @/scene_2.png"}, {"scene_1.png", "scene_2.png"}, "scene_2.png"},
+        // After the last step, as SDL closes down at exit: the tool has
+        // nothing left to finish and ends by the signal at once.
+        {"screenshot", {"@", "1", "2"}, {{"SDL_Quit", 1, SIGTERM}}, 0, SIGTERM,
+         {"wrote @/scene_1.png", "wrote @/scene_2.png"}, {"scene_1.png", "scene_2.png"}, "scene_2.png"},
+        {"contactsheet", {"@/sheet.png", "16"}, {{"glReadPixels", 3, SIGINT}}, 0, SIGINT,
+         {"contactsheet: interrupted by SIGINT"}, {}, "sheet.png"},
+        {"contactsheet", {"--views", "@/sheet.png"}, {{"glReadPixels", 2, SIGTERM}}, 0, SIGTERM,
          {"contactsheet: interrupted by SIGTERM"}, {}, "sheet.png"},
-        {"contactsheet", {"@/sheet.png", "16"}, "rename 1", SIGTERM, {"contactsheet: interrupted by SIGTERM"}, {},
-         "sheet.png"},
+        {"contactsheet", {"@/sheet.png", "16"}, {{"rename", 1, SIGTERM}}, 0, SIGTERM,
+         {"contactsheet: interrupted by SIGTERM"}, {}, "sheet.png"},
     };
     for (const stop_case &c : cases) {
-        std::string dir = scratch_dir() + "/stop";
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        std::string dir = scratch_subdir("stop");
         write_file(dir + "/" + c.before, "before\n");
         bool shots = std::string(c.tool) == "screenshot";
         std::vector<std::string> words = shots ? small : std::vector<std::string>();
         words.insert(words.end(), c.words.begin(), c.words.end());
-        SCOPED_TRACE(testing::Message() << c.tool << ", " << strsignal(c.signal) << " in " << c.raise_in);
+        SCOPED_TRACE(testing::Message() << c.tool << ", raising (call, signal number) " << raise_text(c.raises)
+                                        << (c.ignored ? ", one ignored" : ""));
 
-        child_result r = run_tool(shots ? screenshot : contactsheet, words, dir,
-                                  c.raise_in + (" " + std::to_string(c.signal)));
-        EXPECT_EQ(r.signal, c.signal) << "exit status " << r.exit_code << "\n" << r.output;
+        child_result r = run_tool(shots ? screenshot : contactsheet, words, dir, c.raises, c.ignored);
+        EXPECT_EQ(r.signal, c.ends_by) << "exit status " << r.exit_code << "\n" << r.output;
+        if (!c.ends_by) {
+            EXPECT_EQ(r.exit_code, 0) << r.output;
+        }
         EXPECT_EQ(r.output.find("called after the signal"), std::string::npos) << "went on drawing\n" << r.output;
         std::vector<std::string> expected;
         for (std::string line : c.deeds) {

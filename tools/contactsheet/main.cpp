@@ -13,9 +13,10 @@
 //
 // Needs a display (run it under Xvfb on a headless machine). Review tool only:
 // nothing in the program reads its output. SIGINT or SIGTERM stops it after
-// the view it is drawing, leaving OUT.png as it was (or whole, when the
-// signal came as it was being written); it ends by the signal after a line
-// saying so.
+// the view it is drawing and leaves OUT.png as it was: a signal during the
+// write takes the new file away before it has the name; one during the last
+// view still lets the sheet be written, whole. It ends by the signal after a
+// line saying so.
 //
 // Depends on: the mesh module, the mesh generator's world, SDL 1.2, OpenGL,
 // GLU, the tools' PNG writer, window read-back and stop on a signal.
@@ -238,8 +239,8 @@ int main(int argc, char **argv)
         fprintf(stderr, "usage: contactsheet OUT.png [TILE_PIXELS] | contactsheet --views|--map OUT.png\n");
         return 2;
     }
-    stop_signal_end("contactsheet");
-    if (result != 0)
+    if (result != 0 && !stop_signal_caught())
         fprintf(stderr, "contactsheet: could not make %s\n", argv[argc - 1]);
+    stop_signal_end("contactsheet");
     return result ? 1 : 0;
 }

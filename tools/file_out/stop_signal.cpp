@@ -4,18 +4,23 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 
 namespace {
 
+// The signal caught, 0 for none yet, or `finished` once stop_signal_end
+// found none: the tool's steps are done and nothing is left to finish.
+const int finished = -1;
 std::atomic<int> caught{0};
 
 void on_stop(int signal)
 {
     int none = 0;
-    caught.compare_exchange_strong(none, signal);
+    if (!caught.compare_exchange_strong(none, signal) && none == finished)
+        signal_raise_by_default(signal);  // blocked here: delivered as the handler returns
 }
 
 }  // namespace
@@ -34,14 +39,16 @@ void stop_signal_catch()
     }
 }
 
-int stop_signal_caught() { return caught.load(); }
+int stop_signal_caught() { return std::max(caught.load(), 0); }
 
 void stop_signal_end(const char *tool)
 {
-    int signal = caught.load();
-    if (signal == 0)
-        return;
+    // What the tool printed is out before a later signal can end it.
     fflush(stdout);
+    int signal = 0;
+    // One exchange, so that a signal is either seen here or ends the process.
+    if (caught.compare_exchange_strong(signal, finished))
+        return;
     fprintf(stderr, "%s: interrupted by %s\n", tool, signal == SIGINT ? "SIGINT" : "SIGTERM");
     signal_raise_by_default(signal);
     _exit(128 + signal);  // not reached: the default action ends the process

@@ -17,7 +17,9 @@
 void stop_signal_catch();
 // The signal caught, or 0.
 int stop_signal_caught();
-// With a signal caught: prints "TOOL: interrupted by SIGNAL" on standard
-// error, flushes standard output and ends the process by that signal.
-// Otherwise returns.
+// Call it once, after the tool's last step and line. Flushes standard
+// output; with a signal caught, prints "TOOL: interrupted by SIGNAL" on
+// standard error and ends the process by that signal. Otherwise returns, and
+// from then on either signal ends the process at once by its default action:
+// one that comes as the tool closes down is not lost.
 void stop_signal_end(const char *tool);

@@ -21,11 +21,21 @@ std::atomic<bool> previous_spent[2];
 bool installed = false;
 
 char armed_path[4096];
-// The path's state. The handler claims an armed path (ARMED to REMOVING) on
+// The path's state. The handler claims an armed path (to REMOVING) on
 // whichever thread takes the signal; arm and disarm rewrite or drop it only
-// once no handler is reading it.
+// once no handler is reading it. A removed path stays armed: a process that
+// went on after the signal may make the file again before it disarms.
 enum { IDLE, ARMED, REMOVING, REMOVED };
 std::atomic<int> state{IDLE};
+
+bool claim_path()
+{
+    int now = state.load();
+    while (now == ARMED || now == REMOVED)
+        if (state.compare_exchange_weak(now, REMOVING))
+            return true;
+    return false;
+}
 
 int slot(int signal) { return signal == SIGINT ? 0 : 1; }
 
@@ -51,8 +61,7 @@ void call_previous(const struct sigaction &before, int signal, siginfo_t *info, 
 void on_signal(int signal, siginfo_t *info, void *context)
 {
     int saved_errno = errno;
-    int expected = ARMED;
-    if (state.compare_exchange_strong(expected, REMOVING)) {
+    if (claim_path()) {
         unlink(armed_path);
         state.store(REMOVED);
     }
@@ -77,7 +86,11 @@ void install()
         struct sigaction action = {};
         action.sa_sigaction = on_signal;
         action.sa_flags = SA_SIGINFO | SA_RESTART;
+        // The other signal waits until this one's removal is done: taken
+        // inside it, it could end the process before the unlink.
         sigemptyset(&action.sa_mask);
+        for (int other : signals)
+            sigaddset(&action.sa_mask, other);
         sigaction(s, &action, nullptr);
     }
 }
@@ -101,12 +114,10 @@ bool unlink_on_signal_disarm()
         int now = ARMED;
         if (state.compare_exchange_strong(now, IDLE) || now == IDLE)
             return false;
-        if (now == REMOVED) {
-            state.store(IDLE);
+        if (now == REMOVED && state.compare_exchange_strong(now, IDLE))
             return true;
-        }
-        // REMOVING: a handler on another thread is at its unlink.
-        sched_yield();
+        if (now == REMOVING)  // a handler on another thread is at its unlink
+            sched_yield();
     }
 }
 

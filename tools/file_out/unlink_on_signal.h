@@ -3,7 +3,11 @@
 // either signal removes it, and then the signal goes where it went before:
 // to the handler that was there (libFuzzer's, a tool's stop_signal), run as
 // it was installed (its mask added, its SA_NODEFER and SA_RESETHAND kept),
-// or, with none, to the default action, which ends the process.
+// or, with none, to the default action, which ends the process. The other
+// signal waits while the handler runs, so that it never ends the process
+// before a removal is done; and a path stays armed after its removal, so
+// that a later signal removes again what a process that went on made since.
+// No order of the two signals leaves the armed file behind.
 //
 // Owns: one path at a time and the two signals' handler, installed at the
 // first arm and kept; a signal that is ignored is left ignored.

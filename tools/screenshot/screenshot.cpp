@@ -266,11 +266,11 @@ int main(int argc, char **argv)
         draw_frame(t, post);
         failures += !write_frame(read_frame(), stem + ".png");
     }
-    stop_signal_end("screenshot");
-    if (reviewing && totals.frames)
+    if (reviewing && totals.frames && !stop_signal_caught())
         printf("worst: edges darker than the inside by %.2f levels; largest brightening %d levels; "
                "near-black %.3f %% (mean %.3f %%); grain %.2f levels (mean %.2f)\n",
                totals.edge, totals.brightening, 100.0 * totals.near_black,
                100.0 * totals.near_black_sum / totals.frames, totals.grain, totals.grain_sum / totals.frames);
+    stop_signal_end("screenshot");
     return failures ? 1 : 0;
 }

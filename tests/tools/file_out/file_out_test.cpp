@@ -21,14 +21,6 @@ namespace fs = std::filesystem;
 const std::string bytes(5000, 'x');
 
 // A fresh directory for one case.
-std::string case_dir(const std::string &name)
-{
-    std::string dir = scratch_dir() + "/file_out_" + name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
 std::set<std::string> names_in(const std::string &dir)
 {
     std::set<std::string> names;
@@ -39,7 +31,7 @@ std::set<std::string> names_in(const std::string &dir)
 
 TEST(FileOut, ReplacesTheFileWhole)
 {
-    std::string dir = case_dir("replace"), path = dir + "/out.bin";
+    std::string dir = scratch_subdir("replace"), path = dir + "/out.bin";
     write_file(path, "before");
     EXPECT_TRUE(file_out_replace("test", path, bytes.data(), bytes.size()));
     EXPECT_EQ(read_file(path), bytes);
@@ -50,7 +42,7 @@ TEST(FileOut, ReplacesTheFileWhole)
 // one in a link's place, gets 0666 less the umask.
 TEST(FileOut, AReplacedFileKeepsItsMode)
 {
-    std::string dir = case_dir("mode");
+    std::string dir = scratch_subdir("mode");
     mode_t umask_now = umask(022);
     umask(umask_now);
     for (mode_t mode : {0600, 0640, 0755}) {
@@ -73,7 +65,7 @@ TEST(FileOut, AReplacedFileKeepsItsMode)
 // The new file takes the link's place: nothing is written to where it points.
 TEST(FileOut, ReplacesALinkRatherThanWritingThroughIt)
 {
-    std::string dir = case_dir("link"), path = dir + "/out.bin";
+    std::string dir = scratch_subdir("link"), path = dir + "/out.bin";
     fs::create_symlink("/dev/full", path);
     EXPECT_TRUE(file_out_replace("test", path, bytes.data(), bytes.size()));
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
@@ -87,7 +79,7 @@ TEST(FileOut, ReplacesALinkRatherThanWritingThroughIt)
 TEST(FileOut, AFailedWriteLeavesTheOldFileAndNoTemporary)
 {
     for (bool directory_in_the_way : {false, true}) {
-        std::string dir = case_dir(directory_in_the_way ? "directory" : "too_large"), path = dir + "/out.bin";
+        std::string dir = scratch_subdir(directory_in_the_way ? "directory" : "too_large"), path = dir + "/out.bin";
         if (directory_in_the_way)
             fs::create_directory(path);
         else
@@ -122,7 +114,7 @@ void raise_interrupt(int) { raise(interrupt); }
 TEST(FileOut, AnInterruptDuringTheWriteRemovesTheTemporary)
 {
     for (int signal_number : {SIGTERM, SIGINT}) {
-        std::string dir = case_dir("interrupted"), path = dir + "/out.bin";
+        std::string dir = scratch_subdir("interrupted"), path = dir + "/out.bin";
         write_file(path, "before");
         child_result r = run_in_child([&] {
             interrupt = signal_number;
@@ -154,7 +146,7 @@ TEST(FileOut, AnArmedFileGoesWithTheSignalThatEndsTheProcess)
         {SIGINT, false, true, 0, false},
     };
     for (auto &c : cases) {
-        std::string dir = case_dir("armed"), path = dir + "/scratch";
+        std::string dir = scratch_subdir("armed"), path = dir + "/scratch";
         write_file(path, "scratch");
         child_result r = run_in_child([&] {
             if (c.ignored)
@@ -178,7 +170,7 @@ TEST(FileOut, AnArmedFileGoesWithTheSignalThatEndsTheProcess)
 // refused at once.
 TEST(FileOut, ReadsOnlyRegularFilesAndOnlyToTheLimit)
 {
-    std::string dir = case_dir("read"), bytes_read, reason;
+    std::string dir = scratch_subdir("read"), bytes_read, reason;
     write_file(dir + "/file", bytes);
     EXPECT_TRUE(file_read_regular(dir + "/file", 100, bytes_read, reason));
     EXPECT_EQ(bytes_read, bytes.substr(0, 100));

@@ -24,14 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string case_dir(const std::string &name)
-{
-    std::string dir = scratch_dir() + "/" + name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
 int notes = -1;
 
 // An earlier handler: notes whether SIGUSR1, in its mask, was blocked while
@@ -65,7 +57,7 @@ void note_thread(int)
 // signal only, so that the next one ends the process by the default action.
 TEST(UnlinkOnSignal, AnEarlierHandlerRunsAsItWasInstalled)
 {
-    std::string dir = case_dir("earlier"), notes_path = scratch_dir() + "/earlier_notes";
+    std::string dir = scratch_subdir("earlier"), notes_path = scratch_dir() + "/earlier_notes";
     child_result r = run_in_child([&] {
         notes = open(notes_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         struct sigaction earlier = {};
@@ -97,7 +89,7 @@ TEST(UnlinkOnSignal, AStopSignalDuringAWriteLeavesTheOldFileAndOneLine)
 {
     const std::string bytes(5000, 'x');
     for (int signal_number : {SIGTERM, SIGINT}) {
-        std::string dir = case_dir("stopped"), path = dir + "/out.bin", said = scratch_dir() + "/stopped_said";
+        std::string dir = scratch_subdir("stopped"), path = dir + "/out.bin", said = scratch_dir() + "/stopped_said";
         write_file(path, "before");
         child_result r = run_in_child([&] {
             int errors = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -120,11 +112,11 @@ TEST(UnlinkOnSignal, AStopSignalDuringAWriteLeavesTheOldFileAndOneLine)
     }
 }
 
-// The renderer's and SDL's threads take signals too: the armed file goes
-// whichever thread takes it, and the writer learns of it as it disarms.
+// Any thread may take the signal: the armed file goes whichever thread
+// takes it, and the writer learns of it as it disarms.
 TEST(UnlinkOnSignal, TheArmedFileGoesWhicheverThreadTakesTheSignal)
 {
-    std::string dir = case_dir("thread"), path = dir + "/armed";
+    std::string dir = scratch_subdir("thread"), path = dir + "/armed";
     write_file(path, "armed");
     child_result r = run_in_child([&] {
         signal(SIGTERM, note_thread);
@@ -146,4 +138,33 @@ TEST(UnlinkOnSignal, TheArmedFileGoesWhicheverThreadTakesTheSignal)
     });
     EXPECT_EQ(r.output, "taken by the other thread, removed");
     EXPECT_FALSE(fs::exists(path));
+}
+
+// A tool's handler lets the process go on after a signal that came when the
+// path was armed but its file not yet made, so that the removal found
+// nothing; the file made after it was then left by the next signal, whether
+// that one ended the process (the second of its kind) or not. Every order of
+// the two signals leaves nothing.
+TEST(UnlinkOnSignal, NoOrderOfTheTwoSignalsLeavesTheFileMadeAfterTheFirst)
+{
+    for (int first : {SIGINT, SIGTERM}) {
+        for (int second : {SIGINT, SIGTERM}) {
+            SCOPED_TRACE(testing::Message() << strsignal(first) << ", then " << strsignal(second));
+            std::string path = scratch_subdir("orders") + "/armed";
+            child_result r = run_in_child([&] {
+                stop_signal_catch();
+                unlink_on_signal_arm(path.c_str());
+                raise(first);
+                write_file(path, "made after the first");
+                raise(second);
+                return std::string(unlink_on_signal_disarm() ? "removed" : "not removed");
+            });
+            if (first == second) {
+                EXPECT_EQ(r.signal, second) << r.output;
+            } else {
+                EXPECT_EQ(r.output, "removed");
+            }
+            EXPECT_FALSE(fs::exists(path));
+        }
+    }
 }

@@ -190,12 +190,10 @@ TEST(ScoreTables, ToolComparesOnlyARegularOutput)
     std::string score_tables = tool_binary("score", "score_tables");
     if (score_tables.empty())
         GTEST_SKIP() << "built without the asset tools";
-    std::string dir = scratch_dir() + "/odd_outputs", tables = read_file("src/scene/note_tables.cpp");
+    std::string tables = read_file("src/scene/note_tables.cpp");
     for (const char *kind : {"fifo", "link to /dev/full"}) {
         SCOPED_TRACE(kind);
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        std::string output = dir + "/note_tables.cpp";
+        std::string output = scratch_subdir("odd_outputs") + "/note_tables.cpp";
         for (const char *mode : {"--check ", ""}) {
             if (kind[0] == 'f')
                 ASSERT_EQ(mkfifo(output.c_str(), 0600), 0);
