@@ -9,8 +9,9 @@
 // Owns: nothing.
 // Depends on: POSIX (open, write, close, rename, unlink, stat), the base
 // library's regular-file open, unlink_on_signal.h.
-// Threads: any; each call uses its own temporary name (the removal on a
-// signal covers one call at a time: the tools write one file at a time).
+// Threads: one call at a time (the tools write one file at a time): the
+// removal on a signal covers the one temporary armed, and a second call
+// would take that over from the first.
 #pragma once
 
 #include <cstddef>

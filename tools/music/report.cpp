@@ -136,8 +136,26 @@ std::string unmeasured_span(const music_figures &f, const char *first, const cha
 std::string unmeasured_late(const music_figures &f)
 {
     std::string why = unmeasured_sections(f, {"return"});
-    if (why.empty() && section_named(f.sections, "return")->start <= 0)
+    if (!why.empty())
+        return why;
+    double start = section_named(f.sections, "return")->start;
+    if (start <= 0) {
         why = "the section \"return\" starts the music: nothing comes before it";
+    } else if (start < 3.0 - 1e-9) {
+        char text[160];
+        snprintf(text, sizeof text, "the section \"return\" starts at %.2f s: no whole 3 s window ends by it", start);
+        why = text;
+    }
+    return why;
+}
+
+// Why the integrated loudness cannot be measured: the music is shorter than
+// one of its gating blocks. Empty when it can.
+std::string unmeasured_integrated(const music_figures &f)
+{
+    char why[160] = "";
+    if (f.seconds < 0.4)
+        snprintf(why, sizeof why, "the music holds %.2f s, under one 400 ms gating block", f.seconds);
     return why;
 }
 
@@ -256,7 +274,6 @@ void measure_ending(const std::vector<int16_t> &x, const std::vector<double> &mo
     if (!held)
         f.low_drop_db = f.low_drop_at = NAN;
 }
-
 
 // A section's short-term figures, when the music holds it whole and it is
 // long enough to hold a short-term value.
@@ -800,8 +817,12 @@ void music_print(const music_figures &f, FILE *out)
 {
     report_out o{out, 0};
     fprintf(out, "length                 %.2f s\n", f.seconds);
-    fprintf(out, "integrated loudness    %.1f LUFS   (target -16 +-1: %s)\n", f.integrated,
-            verdict(std::fabs(f.integrated + 16.0) <= 1.0));
+    std::string why = unmeasured_integrated(f);
+    if (why.empty())
+        fprintf(out, "integrated loudness    %.1f LUFS   (target -16 +-1: %s)\n", f.integrated,
+                verdict(std::fabs(f.integrated + 16.0) <= 1.0));
+    else
+        not_measured(o, "integrated loudness", why);
     fprintf(out, "short-term loudness by section (3 s, LUFS: power mean, lowest, highest):\n");
     if (f.sections.empty())
         fprintf(out, "  the score names no sections\n");
@@ -814,7 +835,7 @@ void music_print(const music_figures &f, FILE *out)
             fprintf(out, "%s  %6.1f  %6.1f  %6.1f   largest fall within 3 s into it %4.1f LU\n", name, s.mean, s.low,
                     s.high, s.fall);
     }
-    std::string why = unmeasured_sections(f, {"hook", "theme"});
+    why = unmeasured_sections(f, {"hook", "theme"});
     if (why.empty()) {
         double apart = section_named(f.sections, "theme")->mean - section_named(f.sections, "hook")->mean;
         fprintf(out, "theme against hook     %+.1f LU   (within 3 LU: %s)\n", apart, verdict(std::fabs(apart) <= 3.0));

@@ -320,6 +320,10 @@ TEST(MusicReport, FiguresItCannotMeasureSayNotMeasured)
         {"the last attack at 0 s in 3 s", first_bar, 3,
          {"longest stretch below -24 LUFS short-term before the ring-out", "ring-out: momentary loudness fall"}},
         {"under a second", first_bar, 0.9, {"mono fold-down loss"}},
+        // The return 1.89 s in: every 3 s before it would take in the
+        // music's start or the return.
+        {"the return at bar 2", "section 2-3 return\n" + piano, 26, {"loudest 3 s from the return to the end"}},
+        {"under one gating block", first_bar, 0.02, {"integrated loudness"}},
     };
     for (const fixture &x : fixtures) {
         SCOPED_TRACE(x.name);
