@@ -485,16 +485,19 @@ struct shown_note {
     size_t note;  // into score::notes
     size_t row;   // in its table
     double least_db;
+    bool alone;  // measured without the notes struck with it in its part
 };
 
-// The least each drum row stands over the rest: the tom break's first tom
-// (row 0) 3 dB clear, every other row no more than 1 dB under where it stood
-// before the break's first tom was made loud enough to open it. The cymbals
-// at 85.04 and 85.75 s (rows 61 and 65) sit under the last stab's mix and
-// always have.
+// The least each drum row stands over every other part, its kit's first
+// tom included: no more than 1 dB under where it stood when these were set,
+// so that masking within the kit shows as it grows. The tom break's first
+// tom plays loud from a part of its own and rings over the break's next
+// toms: its second tom (row 1) stands under it, and rows 2 and 3 lower
+// than against the other parts alone. The cymbals at 85.04 and 85.75 s
+// (rows 61 and 65) sit under the last stab's mix and always have.
 const double drum_least_db[] = {
-    3.0, 5.0, 7.3, 16.2, 14.0, 10.4, 10.1, 23.3, 19.6, 2.9,
-    17.4, 11.9, 16.4, 11.4, 18.1, 32.7, 24.9, 13.0, 16.2, 29.9,
+    11.4, -4.2, 5.8, 12.6, 25.3, 13.8, 15.4, 29.4, 29.2, 6.5,
+    21.1, 12.7, 18.3, 11.9, 18.1, 32.6, 24.9, 13.0, 16.2, 29.9,
     28.2, 12.5, 19.1, 16.5, 12.8, 18.1, 17.0, 16.0, 17.7, 18.0,
     18.8, 8.1, 14.9, 13.1, 23.2, 23.5, 16.1, 15.5, 11.4, 17.2,
     17.4, 17.5, 17.1, 19.0, 24.8, 24.7, 22.9, 11.3, 8.3, 9.3,
@@ -504,12 +507,13 @@ const double drum_least_db[] = {
 
 // Every crowd jump, none under the rest, and the soft high blip (jumper row
 // 57) 3 dB clear of it; every drum row as above. The piano's low G octave
-// shares the tom break's downbeat with the first tom, which must be the
-// bar's hardest hit below 300 Hz (below): on its own partials its upper G
-// (row 303) stays level with the rest, and its lower G (row 302), whose
-// partials lie every 49 Hz and so take in the tom's, no more than 3.2 dB
-// under it.
-double piano_least_db(size_t row) { return row == 302 ? -3.2 : 0.0; }
+// shares the tom break's downbeat with the first tom, the bar's hardest hit
+// below 300 Hz (below): one hit is heard, with the G inside it. Each G is
+// measured alone, without the other's coinciding partials, and stands under
+// the rest there: the lower (row 302), whose partials lie every 49 Hz, by
+// 6.9 dB, the upper (row 303) by 2.6 dB. Each is held no more than 1 dB
+// under that.
+double piano_least_db(size_t row) { return row == 302 ? -7.9 : -3.6; }
 
 std::vector<shown_note> shown_notes(const score &s)
 {
@@ -528,40 +532,45 @@ std::vector<shown_note> shown_notes(const score &s)
             EXPECT_EQ(in_table[r].event.note, s.notes[rows[r]].note);
             if (table == "drums") {
                 if (r < std::size(drum_least_db))
-                    notes.push_back({rows[r], r, drum_least_db[r]});
+                    notes.push_back({rows[r], r, drum_least_db[r], false});
                 continue;
             }
             if (table == "jumpers")
-                notes.push_back({rows[r], r, r == 57 ? 3.0 : 0.0});
+                notes.push_back({rows[r], r, r == 57 ? 3.0 : 0.0, false});
             else if (r == 302 || r == 303)
-                notes.push_back({rows[r], r, piano_least_db(r)});
+                notes.push_back({rows[r], r, piano_least_db(r), true});
         }
     }
     return notes;
 }
 
-// Each note's chord in its part alone: the score with only those notes,
-// rendered. Chords at least three beats apart share a rendering, so that
-// none rings into another's first 40 ms; `rendering` gives each note's.
+// Each note's chord in its part alone (or the note alone, where it asks
+// for that): the score with only those notes, rendered. Chords at least
+// three beats apart share a rendering, so that none rings into another's
+// first 40 ms; `rendering` gives each note's.
 std::vector<std::vector<double>> chords_alone(const score &s, const std::vector<shown_note> &notes,
                                               std::vector<size_t> &rendering)
 {
     const int64_t apart = 3 * score_ticks_per_beat * score_milli;
     std::vector<score> alone;
+    std::vector<size_t> last;  // each rendering's last shown note
     rendering.assign(notes.size(), 0);
     for (size_t k = 0; k < notes.size(); k++) {
         const score_note &n = s.notes[notes[k].note];
         size_t g = 0;
         for (; g < alone.size(); g++) {
-            const score_note &last = alone[g].notes.back();
-            if ((last.start == n.start && last.part == n.part) || n.start - last.start >= apart)
+            const score_note &before = s.notes[notes[last[g]].note];
+            bool chord = !notes[k].alone && !notes[last[g]].alone && before.start == n.start && before.part == n.part;
+            if (chord || n.start - before.start >= apart)
                 break;
         }
         if (g == alone.size()) {
             alone.push_back(s);
             alone.back().notes.clear();
+            last.push_back(k);
         }
         alone[g].notes.push_back(n);
+        last[g] = k;
         rendering[k] = g;
     }
     std::vector<std::vector<double>> out;
@@ -575,14 +584,12 @@ std::vector<std::vector<double>> chords_alone(const score &s, const std::vector<
     return out;
 }
 
-// The mid channel of every part but those that play a table's rows: the
-// kit is one instrument, though its first tom plays from a part of its own.
-std::vector<double> all_but(const score &s, const std::vector<music_audio> &parts, const std::string &table,
-                            size_t frames)
+// The mid channel of every part but one.
+std::vector<double> all_but(const std::vector<music_audio> &parts, size_t part, size_t frames)
 {
     std::vector<double> rest(frames, 0.0);
     for (size_t p = 0; p < parts.size(); p++) {
-        if (s.parts[p].table == table)
+        if (p == part)
             continue;
         std::vector<double> mid = music_mid(parts[p]);
         for (size_t i = 0; i < frames && i < mid.size(); i++)
@@ -593,8 +600,7 @@ std::vector<double> all_but(const score &s, const std::vector<music_audio> &part
 
 }  // namespace
 
-// Shown notes heard: what each adds alone against the other parts (for a
-// drum row, those that do not play the kit), on its
+// Shown notes heard: what each adds alone against every other part, on its
 // own partials over its first 40 ms.
 TEST(MusicReport, TheShownNotesStandOverTheRest)
 {
@@ -607,13 +613,13 @@ TEST(MusicReport, TheShownNotesStandOverTheRest)
     std::vector<size_t> rendering;
     std::vector<std::vector<double>> own = chords_alone(s, notes, rendering);
     ASSERT_FALSE(own.empty());
-    std::map<std::string, std::vector<double>> rest_of;  // by table
+    std::map<size_t, std::vector<double>> rest_of;  // by part
     for (size_t k = 0; k < notes.size(); k++) {
         const score_note &n = s.notes[notes[k].note];
         const std::string &table = s.parts[n.part].table;
-        std::vector<double> &rest = rest_of[table];
+        std::vector<double> &rest = rest_of[n.part];
         if (rest.empty())
-            rest = all_but(s, parts, table, samples.size() / 2);
+            rest = all_but(parts, n.part, samples.size() / 2);
         partials_power p = partials_of(own[rendering[k]], rest, n.note, score_sample(n.start, music_rate),
                                        music_rate / 25);
         double margin = db_of(p.own) - db_of(p.others);
