@@ -301,7 +301,7 @@ void measure_section(const std::vector<double> &short_term, double seconds, repo
 void measure_loudness(const std::vector<int16_t> &x, const score &sc, music_figures &f)
 {
     loudness_figures l = loudness_measure(x, true);
-    f.integrated = l.integrated;
+    f.integrated = unmeasured_integrated(f).empty() ? l.integrated : NAN;
     f.true_peak_db = l.true_peak_db;
     for (const score_section &p : sc.sections) {
         report_section s;

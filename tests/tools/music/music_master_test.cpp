@@ -19,8 +19,8 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
-#include <iterator>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <thread>
 
