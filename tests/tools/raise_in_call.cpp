@@ -6,12 +6,20 @@
 //   TESMIRA_RAISE_IN="FUNCTION N SIGNAL [FUNCTION N SIGNAL ...]"
 //
 // raises signal number SIGNAL at the start of the Nth call of FUNCTION
-// (glReadPixels, glFinish, rename, unlink or SDL_Quit), which then goes on as
-// usual; every later call of a drawing or writing function (glReadPixels,
+// (glReadPixels, glFinish, rename, unlink, SDL_Init or SDL_Quit), which then
+// goes on as usual, or, for "after_SDL_Init", as the Nth call of SDL_Init
+// returns; every later call of a drawing or writing function (glReadPixels,
 // glFinish or rename) writes "FUNCTION called after the signal" on standard
-// error. Later unlinks are the removals a signal makes, and go unremarked.
-// Without the variable the tool runs as built.
+// error. Later unlinks go unremarked: the removals a signal makes, and the
+// writer's own after a failed rename. Without the variable the tool runs as
+// built.
+//
+// The counts are plain ints, and the unlink wrapper runs inside the removal's
+// signal handler too: sound only because every signal here is raised on the
+// tool's main thread, which makes every wrapped call (its other threads
+// block both signals).
 #include <GL/gl.h>
+#include <SDL/SDL.h>
 
 #include <algorithm>
 #include <csignal>
@@ -71,6 +79,7 @@ void __real_glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum
 void __real_glFinish();
 int __real_rename(const char *from, const char *to);
 int __real_unlink(const char *path);
+int __real_SDL_Init(Uint32 flags);
 void __real_SDL_Quit();
 
 void __wrap_glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
@@ -96,12 +105,21 @@ int __wrap_rename(const char *from, const char *to)
 }
 
 // Also called from the removal's signal handler: only async-signal-safe
-// work before the real call (a lock-free count and raise).
+// work before the real call (a count and raise).
 int __wrap_unlink(const char *path)
 {
     static int calls = 0;
     at_call("unlink", &calls, false);
     return __real_unlink(path);
+}
+
+int __wrap_SDL_Init(Uint32 flags)
+{
+    static int calls = 0, returns = 0;
+    at_call("SDL_Init", &calls, false);
+    int result = __real_SDL_Init(flags);
+    at_call("after_SDL_Init", &returns, false);
+    return result;
 }
 
 void __wrap_SDL_Quit()

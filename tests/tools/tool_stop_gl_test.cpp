@@ -127,21 +127,32 @@ TEST(DrawingTools, StopWithinAFrameOnASignalKeepingWhatTheyWrote)
         {"screenshot", {"-review", "@", "1", "2"}, {{"rename", 2, SIGINT}}, 0, SIGINT,
          {"t = 1:", "wrote @/scene_1.png", "screenshot: interrupted by SIGINT"}, {"scene_1.png"}, "scene_2.png"},
         // A second signal of the kind caught ends the tool at once, in the
-        // middle of frame 2's write: the temporary still goes.
+        // middle of frame 2's write: the temporary still goes, and the line
+        // printed before it is out (standard output is a pipe here).
         {"screenshot", {"@", "1", "2", "3"}, {{"glReadPixels", 2, SIGTERM}, {"rename", 2, SIGTERM}}, 0, SIGTERM,
-         {}, {"scene_1.png"}, "scene_2.png"},
-        // As above, and a SIGINT (its second, which ends the tool) comes
-        // while the SIGTERM's handler is removing the temporary: it waits
-        // until the removal is done.
+         {"wrote @/scene_1.png"}, {"scene_1.png"}, "scene_2.png"},
+        // A SIGINT in frame 2's read-back, then in its write a SIGTERM (the
+        // first of its kind), whose removal of the temporary takes a second
+        // SIGINT: that one waits until the removal is done, then ends the
+        // tool.
         {"screenshot", {"@", "1", "2", "3"},
-         {{"glReadPixels", 2, SIGINT}, {"rename", 2, SIGTERM}, {"unlink", 1, SIGINT}}, 0, SIGINT, {},
-         {"scene_1.png"}, "scene_2.png"},
+         {{"glReadPixels", 2, SIGINT}, {"rename", 2, SIGTERM}, {"unlink", 1, SIGINT}}, 0, SIGINT,
+         {"wrote @/scene_1.png"}, {"scene_1.png"}, "scene_2.png"},
+        // A signal before SDL starts and a second of its kind just after:
+        // SDL found no handler to leave it to and took it over, so that the
+        // second only queued a quit and the tool went on through start-up.
+        {"screenshot", {"@", "1"}, {{"SDL_Init", 1, SIGTERM}, {"after_SDL_Init", 1, SIGTERM}}, 0, SIGTERM, {},
+         {}, "scene_1.png"},
+        {"contactsheet", {"@/sheet.png", "16"}, {{"SDL_Init", 1, SIGINT}, {"after_SDL_Init", 1, SIGINT}}, 0,
+         SIGINT, {}, {}, "sheet.png"},
         // An ignored signal stays ignored: the run goes on to its end.
         {"screenshot", {"@", "1", "2"}, {{"glReadPixels", 2, SIGINT}}, SIGINT, 0,
          {"wrote @/scene_1.png", "wrote @/scene_2.png"}, {"scene_1.png", "scene_2.png"}, "scene_2.png"},
         // After the last step, as SDL closes down at exit: the tool has
         // nothing left to finish and ends by the signal at once.
         {"screenshot", {"@", "1", "2"}, {{"SDL_Quit", 1, SIGTERM}}, 0, SIGTERM,
+         {"wrote @/scene_1.png", "wrote @/scene_2.png"}, {"scene_1.png", "scene_2.png"}, "scene_2.png"},
+        {"screenshot", {"@", "1", "2"}, {{"SDL_Quit", 1, SIGINT}}, 0, SIGINT,
          {"wrote @/scene_1.png", "wrote @/scene_2.png"}, {"scene_1.png", "scene_2.png"}, "scene_2.png"},
         {"contactsheet", {"@/sheet.png", "16"}, {{"glReadPixels", 3, SIGINT}}, 0, SIGINT,
          {"contactsheet: interrupted by SIGINT"}, {}, "sheet.png"},

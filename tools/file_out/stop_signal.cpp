@@ -16,10 +16,13 @@ namespace {
 const int finished = -1;
 std::atomic<int> caught{0};
 
+// Stays installed after the first signal: put back to the default action,
+// the signal would be taken over by SDL if it came before SDL starts, and
+// a second one would only queue a quit event.
 void on_stop(int signal)
 {
     int none = 0;
-    if (!caught.compare_exchange_strong(none, signal) && none == finished)
+    if (!caught.compare_exchange_strong(none, signal) && (none == signal || none == finished))
         signal_raise_by_default(signal);  // blocked here: delivered as the handler returns
 }
 
@@ -27,9 +30,11 @@ void on_stop(int signal)
 
 void stop_signal_catch()
 {
+    // A line printed before a signal ends the tool is out, even in a pipe.
+    setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     struct sigaction action = {};
     action.sa_handler = on_stop;
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     const int signals[2] = {SIGINT, SIGTERM};
     for (int s : signals) {
