@@ -134,9 +134,12 @@ TEST(DrawingTools, StopWithinAFrameOnASignalKeepingWhatTheyWrote)
         // A SIGINT in frame 2's read-back, then in its write a SIGTERM (the
         // first of its kind), whose removal of the temporary takes a second
         // SIGINT: that one waits until the removal is done, then ends the
-        // tool.
+        // tool. And the same with the two kinds swapped.
         {"screenshot", {"@", "1", "2", "3"},
          {{"glReadPixels", 2, SIGINT}, {"rename", 2, SIGTERM}, {"unlink", 1, SIGINT}}, 0, SIGINT,
+         {"wrote @/scene_1.png"}, {"scene_1.png"}, "scene_2.png"},
+        {"screenshot", {"@", "1", "2", "3"},
+         {{"glReadPixels", 2, SIGTERM}, {"rename", 2, SIGINT}, {"unlink", 1, SIGTERM}}, 0, SIGTERM,
          {"wrote @/scene_1.png"}, {"scene_1.png"}, "scene_2.png"},
         // A signal before SDL starts and a second of its kind just after:
         // SDL found no handler to leave it to and took it over, so that the

@@ -44,6 +44,22 @@ std::string temporary_name(const std::string &path)
     return path + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(calls++);
 }
 
+// Makes and arms a new temporary for `path`, named in `temporary`. A file
+// already at a name (the leftover of a run killed outright, whose PID came
+// back) is left alone and the next name taken.
+int open_temporary(const std::string &path, std::string &temporary)
+{
+    const int tries = 1000;
+    int fd = -1;
+    for (int n = 0; n < tries && fd < 0; n++) {
+        temporary = temporary_name(path);
+        fd = unlink_on_signal_create(temporary.c_str(), O_WRONLY | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    return fd;
+}
+
 }  // namespace
 
 void file_out_failed(const char *tool, const std::string &path, const char *reason)
@@ -53,14 +69,11 @@ void file_out_failed(const char *tool, const std::string &path, const char *reas
 
 bool file_out_replace(const char *tool, const std::string &path, const void *bytes, size_t size)
 {
-    std::string temporary = temporary_name(path);
-    // Armed before the open, so that no moment leaves the temporary behind
-    // an interrupt; the name is this process's own.
-    unlink_on_signal_arm(temporary.c_str());
-    // O_EXCL: never write through whatever already has the temporary's name.
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // Armed as it is made, so that no moment leaves it behind an interrupt;
+    // never written through or removed when something else has its name.
+    std::string temporary;
+    int fd = open_temporary(path, temporary);
     if (fd < 0) {
-        unlink_on_signal_disarm();
         file_out_failed(tool, path, strerror(errno));
         return false;
     }

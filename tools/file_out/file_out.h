@@ -1,10 +1,11 @@
 // Files out of the tools, written whole or not at all: the bytes go to a new
-// file beside the final one, every write and the close are checked, and only
-// then is the new file renamed over the final name. A failed run leaves the
-// old file (or none) under that name and no temporary behind, and so does
-// a SIGINT or SIGTERM during the write, whether it ends the process or a
-// tool's own handler takes it (stop_signal.h). Files into the tools are read
-// only when they are regular files.
+// file beside the final one (under a name no file has yet: a leftover of a
+// run killed outright is left alone), every write and the close are checked,
+// and only then is the new file renamed over the final name. A failed run
+// leaves the old file (or none) under that name and no temporary behind, and
+// so does a SIGINT or SIGTERM during the write, whether it ends the process
+// or a tool's own handler takes it (stop_signal.h). Files into the tools are
+// read only when they are regular files.
 //
 // Owns: nothing.
 // Depends on: POSIX (open, write, close, rename, unlink, stat), the base

@@ -1,18 +1,47 @@
 // The tools' file writer: a file is replaced whole or left as it was, and no
 // temporary outlives the call.
 #include "file_out.h"
+#include "stop_signal.h"
 #include "support/child.h"
-#include "unlink_on_signal.h"
 #include "support/support.h"
+#include "unlink_on_signal.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <csignal>
+#include <cstdarg>
 #include <cstring>
 #include <filesystem>
 #include <set>
+
+// The test binary's open, which the writer makes its temporary with: where
+// a test asks, a file is first made at the name (the leftover of a run
+// killed outright, whose PID came back), and a stop signal raised there.
+static bool open_meets_leftover = false;
+static int open_raises = 0;
+
+extern "C" int __real_open(const char *path, int flags, ...);
+
+extern "C" int __wrap_open(const char *path, int flags, ...)
+{
+    int mode = 0;
+    if (flags & O_CREAT) {
+        va_list more;
+        va_start(more, flags);
+        mode = va_arg(more, int);
+        va_end(more);
+    }
+    if (open_meets_leftover) {
+        open_meets_leftover = false;
+        write_file(path, "leftover");
+        if (open_raises)
+            raise(open_raises);
+    }
+    return __real_open(path, flags, mode);
+}
 
 namespace {
 
@@ -20,7 +49,7 @@ namespace fs = std::filesystem;
 
 const std::string bytes(5000, 'x');
 
-// A fresh directory for one case.
+// The names in a directory.
 std::set<std::string> names_in(const std::string &dir)
 {
     std::set<std::string> names;
@@ -162,6 +191,33 @@ TEST(FileOut, AnArmedFileGoesWithTheSignalThatEndsTheProcess)
         EXPECT_EQ(r.signal, c.ended_by);
         EXPECT_EQ(r.output, c.ended_by ? "" : "lived on");
         EXPECT_EQ(fs::exists(path), !c.removed);
+    }
+}
+
+// A file at the temporary's name made every write of the file fail with
+// "File exists", and a signal between the arming of the name and the open
+// removed that file, which this process had not made. The writer now takes
+// the next name and arms only the file it made; a tool's stop handler lets
+// the process go on after the signal.
+TEST(FileOut, AFileAtTheTemporarysNameIsLeftAlone)
+{
+    for (int signal_in_open : {0, SIGTERM}) {
+        SCOPED_TRACE(signal_in_open ? "a stop signal in the open" : "no signal");
+        std::string dir = scratch_subdir("leftover"), path = dir + "/out.bin";
+        write_file(path, "before");
+        child_result r = run_in_child([&] {
+            stop_signal_catch();
+            open_meets_leftover = true;
+            open_raises = signal_in_open;
+            return std::string(file_out_replace("test", path, bytes.data(), bytes.size()) ? "written" : "refused");
+        });
+        EXPECT_EQ(r.output, "written");
+        EXPECT_TRUE(read_file(path) == bytes) << "out.bin is not the new file";
+        std::set<std::string> names = names_in(dir);
+        names.erase("out.bin");
+        ASSERT_EQ(names.size(), 1u) << "the leftover beside out.bin, and no other";
+        EXPECT_EQ(names.begin()->rfind("out.bin.tmp-", 0), 0u) << *names.begin();
+        EXPECT_EQ(read_file(dir + "/" + *names.begin()), "leftover");
     }
 }
 

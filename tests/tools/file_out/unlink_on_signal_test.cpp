@@ -12,9 +12,11 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -52,6 +54,25 @@ void note_thread(int)
 }
 
 }  // namespace
+
+// The test binary's unlink, which the removal calls: where a test asks, it
+// first sends a signal to another thread and gives that thread time to take
+// it, as a slow file system would.
+std::atomic<int> unlink_sends{0};
+pthread_t unlink_signals_thread;
+
+extern "C" int __real_unlink(const char *path);
+
+extern "C" int __wrap_unlink(const char *path)
+{
+    if (int other = unlink_sends.exchange(0)) {
+        pthread_kill(unlink_signals_thread, other);
+        timespec pause = {0, 200 * 1000 * 1000};
+        while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+        }
+    }
+    return __real_unlink(path);
+}
 
 // The handler that was there before was called with this one's mask and
 // again after its SA_RESETHAND: it runs with its own mask, and for one
@@ -166,6 +187,43 @@ TEST(UnlinkOnSignal, NoOrderOfTheTwoSignalsLeavesTheFileMadeAfterTheFirst)
                 EXPECT_EQ(r.output, "removed");
             }
             EXPECT_FALSE(fs::exists(path));
+        }
+    }
+}
+
+// The other signal came on another thread while one thread's handler was
+// removing the armed file: that handler found the path claimed and handed
+// its signal on at once, which ended the process before the removal, with
+// no earlier handler (the default end) and behind a tool's stop handler (a
+// second signal of a kind) alike. It now waits until the removal is done.
+TEST(UnlinkOnSignal, TheOtherSignalOnAnotherThreadWaitsForTheRemoval)
+{
+    for (bool stop_handler : {false, true}) {
+        for (int first : {SIGTERM, SIGINT}) {
+            int other = first == SIGTERM ? SIGINT : SIGTERM;
+            SCOPED_TRACE(testing::Message() << strsignal(first) << " here, then " << strsignal(other)
+                                            << " on another thread" << (stop_handler ? ", behind a stop handler" : ""));
+            std::string path = scratch_subdir("other_thread") + "/armed";
+            write_file(path, "armed");
+            child_result r = run_in_child([&] {
+                if (stop_handler) {
+                    stop_signal_catch();
+                    raise(other);  // caught: the next one of its kind ends the process
+                }
+                unlink_on_signal_arm(path.c_str());
+                std::thread taker([] {
+                    for (;;)
+                        pause();
+                });
+                unlink_signals_thread = taker.native_handle();
+                taker.detach();
+                unlink_sends = other;
+                raise(first);
+                sleep(5);  // a signal ends the process before this
+                return std::string("lived on");
+            });
+            EXPECT_TRUE(r.signal == first || r.signal == other) << "exit " << r.exit_code << ", " << r.output;
+            EXPECT_FALSE(fs::exists(path)) << "the armed file left";
         }
     }
 }
