@@ -93,14 +93,11 @@ TEST(FileHandles, StandardStreams)
 // for a FIFO's writer (a child tries, and an alarm ends it if it waits).
 TEST(FileHandles, RegularOpenRefusesAnythingElseAtOnce)
 {
-    std::string directory = scratch_dir() + "/regular";
-    std::filesystem::create_directories(directory);
+    std::string directory = scratch_subdir("regular");
     std::string file = directory + "/file.bin", link = directory + "/link.bin";
     std::string fifo = directory + "/fifo.bin";
     write_file(file, "0123456789");
-    std::filesystem::remove(link);
     std::filesystem::create_symlink(file, link);
-    std::filesystem::remove(fifo);
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 
     child_result result = run_in_child([&] {
@@ -123,8 +120,7 @@ TEST(FileHandles, RegularOpenRefusesAnythingElseAtOnce)
 // that opened but is no regular file, whatever errno held before.
 TEST(FileHandles, RegularOpenSaysWhyItRefused)
 {
-    std::string directory = scratch_dir() + "/refused", file = directory + "/file.bin";
-    std::filesystem::create_directories(directory);
+    std::string directory = scratch_subdir("refused"), file = directory + "/file.bin";
     write_file(file, "0123456789");
     const struct {
         std::string path;

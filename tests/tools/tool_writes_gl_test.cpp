@@ -58,8 +58,7 @@ TEST(ToolWrites, AFailedWriteEndsTheToolNamingTheFileAndLeavesTheOldFile)
         std::string binary = tool_binary(c.folder, c.tool);
         if (binary.empty())
             GTEST_SKIP() << "built without the asset tools";
-        std::string dir = scratch_dir() + "/writes_" + c.tool;
-        fs::create_directories(dir);
+        std::string dir = scratch_subdir(std::string("writes_") + c.tool);
         std::string file = dir + "/" + c.first_file;
         write_file(file, "before\n");
         // The shader cache stays out of it, and SDL never falls back to text mode.

@@ -311,11 +311,11 @@ finished_mesh make_face_part(const char *name, dvec low, dvec high, dvec first)
     // The first vertex lies on the second ring, which is turned to meet it.
     double fx = (first.x - cx) / rx, fy = (first.y - cy) / ry;
     double first_radius = std::hypot(fx, fy), first_angle = std::atan2(fy, fx) * 180 / M_PI;
-    struct ring_spec {
+    struct ring_shape {
         double radius, z;
         bool turned;
     };
-    const ring_spec rings[7] = {{0.3, z0, true},
+    const ring_shape rings[7] = {{0.3, z0, true},
                                 {first_radius, first.z, true},
                                 {1, z0 + 0.25 * depth, false},
                                 {1, z0 + 0.42 * depth, false},
@@ -325,7 +325,7 @@ finished_mesh make_face_part(const char *name, dvec low, dvec high, dvec first)
     model m;
     part_builder b = begin_part(m);
     std::vector<loop> loops;
-    for (const ring_spec &r : rings)
+    for (const ring_shape &r : rings)
         loops.push_back(add_loop(b, ring_about({cx, cy, r.z}, {1, 0, 0}, {0, 1, 0}, rx * r.radius, ry * r.radius,
                                                24, r.turned ? first_angle : 0)));
     sweep(b, loops, sweep_end::flat, sweep_end::flat);

@@ -147,8 +147,8 @@ TEST(ScoreTables, ToolsRefuseAScoreThatIsNoRegularFileOrHoldsNoNotes)
     std::string score_tables = tool_binary("score", "score_tables"), music = tool_binary("music", "music");
     if (score_tables.empty() || music.empty())
         GTEST_SKIP() << "built without the asset tools";
-    std::string dir = scratch_dir() + "/refused_scores";
-    fs::create_directories(dir + "/directory");
+    std::string dir = scratch_subdir("refused_scores");
+    fs::create_directory(dir + "/directory");
     ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
     write_file(dir + "/empty.txt", "");
     write_file(dir + "/parts_only.txt", "part a channel=3\nsection 1-4 intro\n");
