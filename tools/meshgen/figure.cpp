@@ -316,12 +316,12 @@ finished_mesh make_face_part(const char *name, dvec low, dvec high, dvec first)
         bool turned;
     };
     const ring_shape rings[7] = {{0.3, z0, true},
-                                {first_radius, first.z, true},
-                                {1, z0 + 0.25 * depth, false},
-                                {1, z0 + 0.42 * depth, false},
-                                {0.62, z0 + 0.6 * depth, false},
-                                {0.5, z0 + 0.9 * depth, false},
-                                {0.22, high.z, false}};
+                                 {first_radius, first.z, true},
+                                 {1, z0 + 0.25 * depth, false},
+                                 {1, z0 + 0.42 * depth, false},
+                                 {0.62, z0 + 0.6 * depth, false},
+                                 {0.5, z0 + 0.9 * depth, false},
+                                 {0.22, high.z, false}};
     model m;
     part_builder b = begin_part(m);
     std::vector<loop> loops;
