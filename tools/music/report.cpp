@@ -149,13 +149,22 @@ std::string unmeasured_late(const music_figures &f)
     return why;
 }
 
-// Why the integrated loudness cannot be measured: the music is shorter than
-// one of its gating blocks. Empty when it can.
+// The integrated loudness averages the 400 ms blocks over its -70 LUFS
+// absolute gate: music shorter than one block, or with none over the gate,
+// has none to average.
+const double gating_block = 0.4;
+
+// Why the integrated loudness was not measured (it is NaN). Empty when it
+// was. The length in whole ms, cut down: rounded, 399.9 ms would read as the
+// block itself.
 std::string unmeasured_integrated(const music_figures &f)
 {
     char why[160] = "";
-    if (f.seconds < 0.4)
-        snprintf(why, sizeof why, "the music holds %.2f s, under one 400 ms gating block", f.seconds);
+    if (f.seconds < gating_block)
+        snprintf(why, sizeof why, "the music holds %lld ms, under one 400 ms gating block",
+                 (long long)(std::llround(f.seconds * rate) * 1000 / rate));
+    else if (std::isnan(f.integrated))
+        snprintf(why, sizeof why, "no 400 ms block of the music is over the -70 LUFS absolute gate");
     return why;
 }
 
@@ -301,7 +310,7 @@ void measure_section(const std::vector<double> &short_term, double seconds, repo
 void measure_loudness(const std::vector<int16_t> &x, const score &sc, music_figures &f)
 {
     loudness_figures l = loudness_measure(x, true);
-    f.integrated = unmeasured_integrated(f).empty() ? l.integrated : NAN;
+    f.integrated = f.seconds >= gating_block && std::isfinite(l.integrated) ? l.integrated : NAN;
     f.true_peak_db = l.true_peak_db;
     for (const score_section &p : sc.sections) {
         report_section s;
@@ -318,9 +327,14 @@ void measure_loudness(const std::vector<int16_t> &x, const score &sc, music_figu
     if (unmeasured_late(f).empty()) {
         f.late_from = section_named(f.sections, "return")->start;
         f.late_peak = f.early_peak = -HUGE_VAL;
+        // Before: the whole 3 s that end by the return's start. A window
+        // that holds some of the return counts on neither side.
         for (size_t k = 0; k < l.short_term.size(); k++) {
-            double &peak = time_of(k) - 3.0 >= f.late_from ? f.late_peak : f.early_peak;
-            peak = std::max(peak, l.short_term[k]);
+            double t = time_of(k);
+            if (t - 3.0 >= f.late_from)
+                f.late_peak = std::max(f.late_peak, l.short_term[k]);
+            else if (t >= 3.0 - 1e-9 && t <= f.late_from + 1e-9)
+                f.early_peak = std::max(f.early_peak, l.short_term[k]);
         }
     }
     f.ring_out = ring_out_of(sc);
@@ -600,6 +614,15 @@ std::string signed_text(double v)
     return text;
 }
 
+// A short-term loudness as printed; digital silence's, -inf, as a word.
+std::string short_term_text(double lufs)
+{
+    char text[32] = "silent";
+    if (lufs != -HUGE_VAL)
+        snprintf(text, sizeof text, "%.1f LUFS", lufs);
+    return text;
+}
+
 void print_rows(const std::vector<report_row> &rows, const char *unit, FILE *out, size_t most = SIZE_MAX)
 {
     if (rows.size() > most)
@@ -622,8 +645,9 @@ void print_form(const music_figures &f, report_out &o)
     else
         not_measured(o, "return against cascade", why);
     if (!std::isnan(f.late_from))
-        fprintf(out, "loudest 3 s from %.1f s to the end %.1f LUFS, before %.1f LUFS   (at least as loud: %s)\n",
-                f.late_from, f.late_peak, f.early_peak, verdict(f.late_peak >= f.early_peak));
+        fprintf(out, "loudest 3 s from %.1f s to the end %s, before %s   (at least as loud: %s)\n", f.late_from,
+                short_term_text(f.late_peak).c_str(), short_term_text(f.early_peak).c_str(),
+                verdict(f.late_peak >= f.early_peak));
     else
         not_measured(o, "loudest 3 s from the return to the end", unmeasured_late(f));
     why = unmeasured_sections(f, {"tom break"});
@@ -817,12 +841,11 @@ void music_print(const music_figures &f, FILE *out)
 {
     report_out o{out, 0};
     fprintf(out, "length                 %.2f s\n", f.seconds);
-    std::string why = unmeasured_integrated(f);
-    if (why.empty())
+    if (!std::isnan(f.integrated))
         fprintf(out, "integrated loudness    %.1f LUFS   (target -16 +-1: %s)\n", f.integrated,
                 verdict(std::fabs(f.integrated + 16.0) <= 1.0));
     else
-        not_measured(o, "integrated loudness", why);
+        not_measured(o, "integrated loudness", unmeasured_integrated(f));
     fprintf(out, "short-term loudness by section (3 s, LUFS: power mean, lowest, highest):\n");
     if (f.sections.empty())
         fprintf(out, "  the score names no sections\n");
@@ -835,7 +858,7 @@ void music_print(const music_figures &f, FILE *out)
             fprintf(out, "%s  %6.1f  %6.1f  %6.1f   largest fall within 3 s into it %4.1f LU\n", name, s.mean, s.low,
                     s.high, s.fall);
     }
-    why = unmeasured_sections(f, {"hook", "theme"});
+    std::string why = unmeasured_sections(f, {"hook", "theme"});
     if (why.empty()) {
         double apart = section_named(f.sections, "theme")->mean - section_named(f.sections, "hook")->mean;
         fprintf(out, "theme against hook     %+.1f LU   (within 3 LU: %s)\n", apart, verdict(std::fabs(apart) <= 3.0));

@@ -273,36 +273,54 @@ TEST(MusicReport, TheShowsMusicMeetsItsFigures)
 }
 
 // Figures over sections the score does not name, or the music does not hold
-// whole, over stretches that are empty or run backwards, and figures past
-// the music's end: each says it was not measured and why, the report counts
-// them, and none prints a made-up number.
+// whole, over stretches that are empty or run backwards, over less music
+// than their window or none loud enough for the integrated loudness's gate,
+// and figures past the music's end: each says it was not measured and why
+// (and a figure that is one number is NaN), the report counts them, and none
+// prints a made-up number. Each fixture names every figure it cannot
+// measure, so one more fails too; the thresholds stand between two rows.
 TEST(MusicReport, FiguresItCannotMeasureSayNotMeasured)
 {
     const std::string form = "section 1-2 intro\nsection 3-4 hook\nsection 5-6 theme\nsection 7-8 cascade\n"
                              "section 9-10 tom break\n";
     const std::string piano = "part p table=piano:0\nbar 12\n1 A4 100 1\n";
     const std::string first_bar = "part p table=piano:0\nbar 1\n1 A4 100 1\n";
+    auto plus = [](std::vector<std::string> names, const std::vector<std::string> &more) {
+        names.insert(names.end(), more.begin(), more.end());
+        return names;
+    };
+    // In every report: the parts are never rendered here, the one piano
+    // row's attack never stands clear of the test mix (or lies outside it),
+    // and no score has drum or jumper rows.
+    const std::vector<std::string> always = {"parts alone", "  piano", "  drums", "  jumpers"};
+    const std::vector<std::string> no_return = {"return against cascade", "loudest 3 s from the return to the end"};
+    const std::vector<std::string> only_return = {
+        "return against cascade", "theme against hook", "tom break", "intro 200-500 Hz over 0.5-2 kHz",
+        "hook 2-5 kHz over 0.5-2 kHz", "theme and cascade 2-5 kHz over 0.5-2 kHz"};
+    const std::vector<std::string> no_sections = plus(only_return, {"loudest 3 s from the return to the end"});
+    const std::vector<std::string> no_ring_out = {"longest stretch below -24 LUFS short-term before the ring-out",
+                                                  "ring-out: momentary loudness fall", "ring-out: fall below 150 Hz"};
+    const std::vector<std::string> cut = plus(
+        no_ring_out, {"  theme              bars  5- 6", "  cascade            bars  7- 8",
+                      "  tom break          bars  9-10", "  return             bars 11-12", "theme against hook",
+                      "return against cascade", "loudest 3 s from the return to the end", "tom break",
+                      "theme and cascade 2-5 kHz over 0.5-2 kHz", "piano rows heard"});
+    const std::vector<std::string> under_a_second =
+        plus(plus(no_sections, no_ring_out), {"piano rows heard", "mono fold-down loss"});
     struct fixture {
         const char *name;
         std::string score;
         double seconds;
-        std::vector<std::string> unmeasured;
+        std::vector<std::string> unmeasured;  // but those always unmeasured
+        double silent_for = 0;                // seconds of digital silence the music starts with
+        std::string says = "";                // a line the report prints
     } fixtures[] = {
-        {"the return renamed", form + "section 11-12 reprise\n" + piano, 26,
-         {"return against cascade", "loudest 3 s from the return to the end"}},
-        {"no sections", piano, 26,
-         {"theme against hook", "return against cascade", "loudest 3 s from the return to the end", "tom break",
-          "intro 200-500 Hz over 0.5-2 kHz", "hook 2-5 kHz over 0.5-2 kHz",
-          "theme and cascade 2-5 kHz over 0.5-2 kHz"}},
-        {"a 10 s cut", form + "section 11-12 return\n" + piano, 10,
-         {"  theme              bars  5- 6", "  return             bars 11-12", "theme against hook",
-          "longest stretch below -24 LUFS short-term before the ring-out", "return against cascade",
-          "loudest 3 s from the return to the end", "tom break", "theme and cascade 2-5 kHz over 0.5-2 kHz",
-          "ring-out: momentary loudness fall", "ring-out: fall below 150 Hz", "piano rows heard"}},
+        {"the return renamed", form + "section 11-12 reprise\n" + piano, 26, no_return},
+        {"no sections", piano, 26, no_sections},
+        {"a 10 s cut", form + "section 11-12 return\n" + piano, 10, cut},
         // 3.44 s of the theme's 3.78 s: enough for short-term values, not
         // the whole section.
-        {"an 11 s cut", form + "section 11-12 return\n" + piano, 11,
-         {"  theme              bars  5- 6", "theme against hook"}},
+        {"an 11 s cut", form + "section 11-12 return\n" + piano, 11, cut},
         // The presence runs from the theme's start to the cascade's end.
         {"theme and cascade swapped", "section 1-2 intro\nsection 3-4 hook\nsection 5-6 cascade\n"
                                       "section 7-8 theme\nsection 9-10 tom break\nsection 11-12 return\n" + piano,
@@ -313,38 +331,68 @@ TEST(MusicReport, FiguresItCannotMeasureSayNotMeasured)
          26, {"theme and cascade 2-5 kHz over 0.5-2 kHz"}},
         {"nothing before the return", "section 1-2 return\nsection 3-4 hook\nsection 5-6 theme\n"
                                       "section 7-8 cascade\n" + piano,
-         26, {"loudest 3 s from the return to the end"}},
+         26, {"loudest 3 s from the return to the end", "intro 200-500 Hz over 0.5-2 kHz", "tom break"}},
         // The fade 0.11 s after the last attack, under the 0.3 s a 0.25 s
         // fall of 50 ms frames spans.
-        {"a short ring-out", form + piano, 21.9, {"ring-out: fall below 150 Hz"}},
+        {"a short ring-out", form + piano, 21.9, plus(no_return, {"ring-out: fall below 150 Hz"})},
         {"the last attack at 0 s in 3 s", first_bar, 3,
-         {"longest stretch below -24 LUFS short-term before the ring-out", "ring-out: momentary loudness fall"}},
-        {"under a second", first_bar, 0.9, {"mono fold-down loss"}},
+         plus(no_sections, {"longest stretch below -24 LUFS short-term before the ring-out",
+                            "ring-out: momentary loudness fall", "piano rows heard"})},
+        {"under a second", first_bar, 0.9, under_a_second},
         // The return 1.89 s in: every 3 s before it would take in the
         // music's start or the return.
-        {"the return at bar 2", "section 2-3 return\n" + piano, 26, {"loudest 3 s from the return to the end"}},
-        {"under one gating block", first_bar, 0.02, {"integrated loudness"}},
+        {"the return at bar 2", "section 2-3 return\n" + piano, 26, no_sections},
+        // 3.78 s in, after silence: the whole 3 s that end by it are
+        // silent; those that take in some of the return count on neither
+        // side.
+        {"the return at bar 3 after silence", "section 3-4 return\n" + piano, 26, only_return, 3.78,
+         "loudest 3 s from 3.8 s to the end -15.8 LUFS, before silent   (at least as loud: ok)"},
+        {"under one gating block", first_bar, 0.02, plus(under_a_second, {"integrated loudness"})},
+        // Rounded, the length would read as the block.
+        {"just under one gating block", first_bar, 0.399, plus(under_a_second, {"integrated loudness"}), 0,
+         "integrated loudness    not measured: the music holds 399 ms, under one 400 ms gating block"},
+        {"one gating block", first_bar, 0.4, under_a_second},
+        {"20 s of silence", piano, 20, plus(plus(no_sections, no_ring_out), {"piano rows heard", "integrated loudness"}),
+         20, "integrated loudness    not measured: no 400 ms block of the music is over the -70 LUFS absolute gate"},
+        {"0.5 s of silence", first_bar, 0.5, plus(under_a_second, {"integrated loudness"}), 0.5},
     };
     for (const fixture &x : fixtures) {
         SCOPED_TRACE(x.name);
         master_result m = master_mix(test_mix(x.seconds));
-        std::string report = printed(music_measure(m.samples, parse_score(x.score)));
-        for (const std::string &name : x.unmeasured) {
-            size_t at = report.find("\n" + name);
-            if (at == std::string::npos) {
-                ADD_FAILURE() << name << " missing in\n" << report;
-                continue;
-            }
-            EXPECT_EQ(report.compare(report.find_first_not_of(' ', at + 1 + name.size()), 13, "not measured:"), 0)
-                << name << " in\n" << report;
+        std::fill_n(m.samples.begin(), std::min(m.samples.size(), 2 * (size_t)std::lround(x.silent_for * music_rate)),
+                    0);
+        music_figures f = music_measure(m.samples, parse_score(x.score));
+        std::string report = printed(f);
+        std::vector<std::string> expected = plus(x.unmeasured, always), found;
+        for (size_t at = 0; (at = report.find(" not measured:", at)) != std::string::npos; at++) {
+            size_t line = report.rfind('\n', at) + 1;
+            std::string name = report.substr(line, at - line);
+            found.push_back(name.erase(name.find_last_not_of(' ') + 1));
         }
+        std::sort(expected.begin(), expected.end());
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, expected) << report;
+        EXPECT_NE(report.find("figures not measured   " + std::to_string(found.size()) + "\n"), std::string::npos)
+            << report;
+        // The line follows the figure: NaN exactly where it says so.
+        const std::pair<const char *, double> figures[] = {
+            {"integrated loudness", f.integrated},
+            {"loudest 3 s from the return to the end", f.late_from},
+            {"intro 200-500 Hz over 0.5-2 kHz", f.intro_low_mids_db},
+            {"hook 2-5 kHz over 0.5-2 kHz", f.hook_presence_db},
+            {"theme and cascade 2-5 kHz over 0.5-2 kHz", f.presence_db},
+            {"longest stretch below -24 LUFS short-term before the ring-out", f.quiet_seconds},
+            {"ring-out: momentary loudness fall", f.ending_fall},
+            {"ring-out: fall below 150 Hz", f.low_drop_db},
+            {"mono fold-down loss", f.worst_mono_loss_db},
+        };
+        for (const auto &[name, value] : figures)
+            EXPECT_EQ(std::isnan(value), std::count(expected.begin(), expected.end(), name) == 1) << name;
         for (const char *made_up : {"nan", "inf", "1000000000"})
             EXPECT_EQ(report.find(made_up), std::string::npos) << made_up << " in\n" << report;
-        int lines = 0;
-        for (size_t at = 0; (at = report.find("not measured:", at)) != std::string::npos; at++)
-            lines++;
-        EXPECT_NE(report.find("figures not measured   " + std::to_string(lines) + "\n"), std::string::npos)
-            << report;
+        if (!x.says.empty()) {
+            EXPECT_NE(report.find("\n" + x.says + "\n"), std::string::npos) << x.says << " missing in\n" << report;
+        }
     }
 }
 
