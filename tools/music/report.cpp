@@ -197,7 +197,7 @@ std::string unmeasured_quiet(const music_figures &f)
 // the music.
 const double ending_fall_span = 2.4;
 
-std::string unmeasured_ending_fall(const music_figures &f)
+std::string unmeasured_ending_span(const music_figures &f)
 {
     if (!rings_out(f))
         return before_ring_out(f);
@@ -205,6 +205,17 @@ std::string unmeasured_ending_fall(const music_figures &f)
     if (f.seconds - master_fade_seconds < ending_fall_span)
         snprintf(why, sizeof why, "the music holds %.2f s before the fade, under the %.1f s the fall spans (2 s and "
                  "its 400 ms window)", f.seconds - master_fade_seconds, ending_fall_span);
+    return why;
+}
+
+// Why the momentary fall was not measured (it is NaN): the music does not
+// hold its span, or is silent at both its ends, where no fall is defined.
+// Empty when it was.
+std::string unmeasured_ending_fall(const music_figures &f)
+{
+    std::string why = unmeasured_ending_span(f);
+    if (why.empty() && std::isnan(f.ending_fall))
+        why = "the music is digital silence both 2 s before the fade and at it";
     return why;
 }
 
@@ -247,7 +258,7 @@ void measure_ending(const std::vector<int16_t> &x, const std::vector<double> &mo
     if (!rings_out(f))
         return;
     int64_t fade = (int64_t)mono.size() - (int64_t)(master_fade_seconds * rate);
-    if (unmeasured_ending_fall(f).empty())
+    if (unmeasured_ending_span(f).empty())
         f.ending_fall = loudness_momentary(x, fade - 2 * rate) - loudness_momentary(x, fade);
     f.low_drop_db = 0;
     f.low_drop_at = 0;
@@ -669,12 +680,11 @@ void print_form(const music_figures &f, report_out &o)
                 f.presence_db, hook.c_str(), verdict(f.presence_db >= -8.0));
     else
         not_measured(o, "theme and cascade 2-5 kHz over 0.5-2 kHz", unmeasured_span(f, "theme", "cascade"));
-    why = unmeasured_ending_fall(f);
-    if (why.empty())
+    if (!std::isnan(f.ending_fall))
         fprintf(out, "ring-out: momentary loudness falls %.1f LU over the 2 s before the fade   (at least 8: %s)\n",
                 f.ending_fall, verdict(f.ending_fall >= 8.0));
     else
-        not_measured(o, "ring-out: momentary loudness fall", why);
+        not_measured(o, "ring-out: momentary loudness fall", unmeasured_ending_fall(f));
     why = unmeasured_low_drop(f);
     if (why.empty())
         fprintf(out, "ring-out: below 150 Hz falls at most %.1f dB in 0.25 s (at %.2f s) while 300-2000 Hz holds   "

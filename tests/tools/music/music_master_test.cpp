@@ -355,6 +355,12 @@ TEST(MusicReport, FiguresItCannotMeasureSayNotMeasured)
         {"20 s of silence", piano, 20, plus(plus(no_sections, no_ring_out), {"piano rows heard", "integrated loudness"}),
          20, "integrated loudness    not measured: no 400 ms block of the music is over the -70 LUFS absolute gate"},
         {"0.5 s of silence", first_bar, 0.5, plus(under_a_second, {"integrated loudness"}), 0.5},
+        // Silent at both ends of the ring-out's fall: no fall is defined.
+        {"20 s of silence rung out", first_bar, 20,
+         plus(no_sections, {"integrated loudness", "longest stretch below -24 LUFS short-term before the ring-out",
+                            "ring-out: momentary loudness fall", "piano rows heard"}),
+         20, "ring-out: momentary loudness fall not measured: the music is digital silence both 2 s before the fade "
+             "and at it"},
     };
     for (const fixture &x : fixtures) {
         SCOPED_TRACE(x.name);
