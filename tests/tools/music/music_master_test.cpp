@@ -516,12 +516,21 @@ const double known_under = NAN;
 // The least each drum row stands over every other part, its kit's first
 // tom included: no more than 1 dB under where it stood when these were set,
 // so that masking within the kit shows as it grows. Against the first tom's
-// ring rows 2 and 3 stand lower than against the other parts alone.
+// ring rows 2 and 3 stand lower than against the other parts alone. A
+// partial within 2 dB of the measure's 30 dB cut (partials_of) is counted
+// or not as a render a hair apart has it, so a row that turns on one is held
+// 1 dB under the lower of its readings. The snare's 82 Hz partial lies
+// 1.5 dB under the cut here (0.5 dB inside it in another render) and the
+// rest 17 dB over it: counted, row 4 reads +18.4 (+18.7 there) for +26.3,
+// rows 16, 30, 37 and 38 +24.2, +16.4, +6.6 and +6.8 for +25.9, +19.8,
+// +16.5 and +12.4. The mid tom's 660 Hz partial lies 0.4 dB under it and
+// the rest 4 dB over it: rows 34 and 35 read +22.1 and +22.6 for +24.2 and
+// +24.5.
 const double drum_least_db[] = {
-    11.4, known_under, 5.8, 12.6, 25.3, 13.8, 15.4, 29.4, 29.2, 6.5,
-    21.1, 12.7, 18.3, 11.9, 18.1, 32.6, 24.9, 13.0, 16.2, 29.9,
+    11.4, known_under, 5.8, 12.6, 17.3, 13.8, 15.4, 29.4, 29.2, 6.5,
+    21.1, 12.7, 18.3, 11.9, 18.1, 32.6, 23.2, 13.0, 16.2, 29.9,
     28.2, 12.5, 19.1, 16.5, 12.8, 18.1, 17.0, 16.0, 17.7, 18.0,
-    18.8, 8.1, 14.9, 13.1, 23.2, 23.5, 16.1, 15.5, 11.4, 17.2,
+    15.4, 8.1, 14.9, 13.1, 21.1, 21.6, 16.1, 5.6, 5.8, 17.2,
     17.4, 17.5, 17.1, 19.0, 24.8, 24.7, 22.9, 11.3, 8.3, 9.3,
     7.2, 29.4, 3.7, 7.0, 6.6, 5.7, 8.5, 12.1, 6.3, -0.7,
     14.7, known_under, 1.7, -0.9, 15.8, known_under, 9.0,
