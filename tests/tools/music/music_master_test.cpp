@@ -256,6 +256,14 @@ TEST(MusicReport, TheShowsMusicMeetsItsFigures)
     // notes, 15 ms apart, mostly cannot rise 3 dB in a 25 ms window; the
     // velocities around the rest make room for them.
     EXPECT_GE(f.piano_heard, 0.92 * f.piano_notes);
+    // Those not heard today are these (the report lists them); a row heard
+    // today may not go unheard, whatever the share.
+    const size_t unheard_today[] = {2,   3,   4,   5,   39,  113, 116, 120, 132, 151, 204, 206, 207,
+                                    220, 249, 253, 257, 259, 307, 308, 309, 310, 312, 313, 314};
+    for (const report_row &r : f.piano_unheard)
+        EXPECT_TRUE(std::binary_search(std::begin(unheard_today), std::end(unheard_today), r.row))
+            << "piano row " << r.row << ", " << r.where << ", note " << r.note << " velocity " << r.velocity << ": "
+            << r.value << " dB";
     // Attacks found on the mix, where a row stands clear of everything
     // else, by the report's rule (report_onset_worst_ms says why one may
     // read a little late).
