@@ -256,6 +256,14 @@ TEST(MusicReport, TheShowsMusicMeetsItsFigures)
     // notes, 15 ms apart, mostly cannot rise 3 dB in a 25 ms window; the
     // velocities around the rest make room for them.
     EXPECT_GE(f.piano_heard, 0.92 * f.piano_notes);
+    // Those not heard today are these (the report lists them); a row heard
+    // today may not go unheard, whatever the share.
+    const size_t unheard_today[] = {2,   3,   4,   5,   39,  113, 116, 120, 132, 151, 204, 206, 207,
+                                    220, 249, 253, 257, 259, 307, 308, 309, 310, 312, 313, 314};
+    for (const report_row &r : f.piano_unheard)
+        EXPECT_TRUE(std::binary_search(std::begin(unheard_today), std::end(unheard_today), r.row))
+            << "piano row " << r.row << ", " << r.where << ", note " << r.note << " velocity " << r.velocity << ": "
+            << r.value << " dB";
     // Attacks found on the mix, where a row stands clear of everything
     // else, by the report's rule (report_onset_worst_ms says why one may
     // read a little late).
@@ -540,34 +548,68 @@ struct shown_note {
     size_t row;   // in its table
     double least_db;
     bool alone;  // measured without the notes struck with it in its part
+    bool under;  // known to sit under the rest (known_under_the_rest)
 };
+
+// A table's row and the least it must stand over the rest (dB).
+struct row_floor {
+    const char *table;
+    size_t row;
+    double least_db;
+};
+
+// Shown notes known to sit under the rest, each held no more than 1 dB under
+// where it stood when these were set. The piano's low G octave shares the
+// tom break's downbeat with the first tom, the bar's hardest hit below
+// 300 Hz (below): one hit is heard, with the G inside it. Each G is measured
+// alone, without the other's coinciding partials: the lower (row 302),
+// whose partials lie every 49 Hz, stands 6.9 dB under the rest, the upper
+// (row 303) 2.6 dB. The tom break's first tom plays loud from a part of its
+// own and rings over the break's next toms: its second tom (drum row 1)
+// stands under it. The cymbals at 85.04 and 85.75 s (drum rows 61 and 65)
+// sit under the last stab's mix and always have.
+const row_floor known_under_the_rest[] = {
+    {"piano", 302, -7.9}, {"piano", 303, -3.6}, {"drums", 1, -4.2}, {"drums", 61, -4.4}, {"drums", 65, -8.0},
+};
+
+// In drum_least_db: a row whose floor is in known_under_the_rest.
+const double known_under = NAN;
 
 // The least each drum row stands over every other part, its kit's first
 // tom included: no more than 1 dB under where it stood when these were set,
-// so that masking within the kit shows as it grows. The tom break's first
-// tom plays loud from a part of its own and rings over the break's next
-// toms: its second tom (row 1) stands under it, and rows 2 and 3 lower
-// than against the other parts alone. The cymbals at 85.04 and 85.75 s
-// (rows 61 and 65) sit under the last stab's mix and always have.
+// so that masking within the kit shows as it grows. Against the first tom's
+// ring rows 2 and 3 stand lower than against the other parts alone. A
+// partial within 2 dB of the measure's 30 dB cut (partials_of) is counted
+// or not as a render a hair apart has it, so a row that turns on one is held
+// 1 dB under the lower of its readings. The snare's 82 Hz partial lies
+// 1.5 dB under the cut here (0.5 dB inside it in another render) and the
+// rest 17 dB over it: counted, row 4 reads +18.4 (+18.7 there) for +26.3,
+// rows 16, 30, 37 and 38 +24.2, +16.4, +6.6 and +6.8 for +25.9, +19.8,
+// +16.5 and +12.4. The mid tom's 660 Hz partial lies 0.4 dB under it and
+// the rest 4 dB over it: rows 34 and 35 read +22.1 and +22.6 for +24.2 and
+// +24.5.
 const double drum_least_db[] = {
-    11.4, -4.2, 5.8, 12.6, 25.3, 13.8, 15.4, 29.4, 29.2, 6.5,
-    21.1, 12.7, 18.3, 11.9, 18.1, 32.6, 24.9, 13.0, 16.2, 29.9,
+    11.4, known_under, 5.8, 12.6, 17.3, 13.8, 15.4, 29.4, 29.2, 6.5,
+    21.1, 12.7, 18.3, 11.9, 18.1, 32.6, 23.2, 13.0, 16.2, 29.9,
     28.2, 12.5, 19.1, 16.5, 12.8, 18.1, 17.0, 16.0, 17.7, 18.0,
-    18.8, 8.1, 14.9, 13.1, 23.2, 23.5, 16.1, 15.5, 11.4, 17.2,
+    15.4, 8.1, 14.9, 13.1, 21.1, 21.6, 16.1, 5.6, 5.8, 17.2,
     17.4, 17.5, 17.1, 19.0, 24.8, 24.7, 22.9, 11.3, 8.3, 9.3,
     7.2, 29.4, 3.7, 7.0, 6.6, 5.7, 8.5, 12.1, 6.3, -0.7,
-    14.7, -4.4, 1.7, -0.9, 15.8, -8.0, 9.0,
+    14.7, known_under, 1.7, -0.9, 15.8, known_under, 9.0,
 };
 
 // Every crowd jump, none under the rest, and the soft high blip (jumper row
-// 57) 3 dB clear of it; every drum row as above. The piano's low G octave
-// shares the tom break's downbeat with the first tom, the bar's hardest hit
-// below 300 Hz (below): one hit is heard, with the G inside it. Each G is
-// measured alone, without the other's coinciding partials, and stands under
-// the rest there: the lower (row 302), whose partials lie every 49 Hz, by
-// 6.9 dB, the upper (row 303) by 2.6 dB. Each is held no more than 1 dB
-// under that.
-double piano_least_db(size_t row) { return row == 302 ? -7.9 : -3.6; }
+// 57) 3 dB clear of it; every drum row and the piano's low G octave as
+// above.
+shown_note shown(const std::string &table, size_t note, size_t row)
+{
+    for (const row_floor &f : known_under_the_rest)
+        if (table == f.table && row == f.row)
+            return {note, row, f.least_db, table == "piano", true};
+    if (table == "jumpers")
+        return {note, row, row == 57 ? 3.0 : 0.0, false, false};
+    return {note, row, table == "drums" && row < std::size(drum_least_db) ? drum_least_db[row] : NAN, false, false};
+}
 
 std::vector<shown_note> shown_notes(const score &s)
 {
@@ -584,15 +626,9 @@ std::vector<shown_note> shown_notes(const score &s)
         for (size_t r = 0; r < rows.size() && r + 1 < in_table.size(); r++) {
             EXPECT_EQ(in_table[r].position, s.notes[rows[r]].start);
             EXPECT_EQ(in_table[r].event.note, s.notes[rows[r]].note);
-            if (table == "drums") {
-                if (r < std::size(drum_least_db))
-                    notes.push_back({rows[r], r, drum_least_db[r], false});
-                continue;
-            }
-            if (table == "jumpers")
-                notes.push_back({rows[r], r, r == 57 ? 3.0 : 0.0, false});
-            else if (r == 302 || r == 303)
-                notes.push_back({rows[r], r, piano_least_db(r), true});
+            shown_note n = shown(table, rows[r], r);
+            if (!std::isnan(n.least_db))
+                notes.push_back(n);
         }
     }
     return notes;
@@ -652,38 +688,83 @@ std::vector<double> all_but(const std::vector<music_audio> &parts, size_t part, 
     return rest;
 }
 
-}  // namespace
+// A shown note's margin: what it adds alone against every other part, on
+// its own partials over its first 40 ms.
+struct shown_margin {
+    shown_note shown;
+    std::string table, where;
+    double db;
+};
 
-// Shown notes heard: what each adds alone against every other part, on its
-// own partials over its first 40 ms.
-TEST(MusicReport, TheShownNotesStandOverTheRest)
+// Every shown note's margin, measured once for the tests that hold them, in
+// the renderings chords_alone makes of all of them together.
+const std::vector<shown_margin> &shown_margins()
 {
+    static std::vector<shown_margin> margins;
     score s;
     std::vector<int16_t> samples;
-    ASSERT_TRUE(load_show(s, samples));
+    if (!margins.empty() || !load_show(s, samples))
+        return margins;
     const std::vector<music_audio> &parts = show_parts(s, (int64_t)(samples.size() / 2));
-    ASSERT_EQ(parts.size(), s.parts.size());
+    EXPECT_EQ(parts.size(), s.parts.size());
+    if (parts.size() != s.parts.size())
+        return margins;
     std::vector<shown_note> notes = shown_notes(s);
     std::vector<size_t> rendering;
     std::vector<std::vector<double>> own = chords_alone(s, notes, rendering);
-    ASSERT_FALSE(own.empty());
     std::map<size_t, std::vector<double>> rest_of;  // by part
     for (size_t k = 0; k < notes.size(); k++) {
         const score_note &n = s.notes[notes[k].note];
-        const std::string &table = s.parts[n.part].table;
         std::vector<double> &rest = rest_of[n.part];
         if (rest.empty())
             rest = all_but(parts, n.part, samples.size() / 2);
         partials_power p = partials_of(own[rendering[k]], rest, n.note, score_sample(n.start, music_rate),
                                        music_rate / 25);
-        double margin = db_of(p.own) - db_of(p.others);
-        printf("%-8s row %3zu  %-20s %+6.1f dB (least %+.1f)\n", table.c_str(), notes[k].row,
-               score_position_text(n.start).c_str(), margin, notes[k].least_db);
-        EXPECT_GE(margin, notes[k].least_db) << table << " row " << notes[k].row << ", " << score_position_text(n.start);
+        margins.push_back(
+            {notes[k], s.parts[n.part].table, score_position_text(n.start), db_of(p.own) - db_of(p.others)});
     }
-    EXPECT_EQ(std::count_if(notes.begin(), notes.end(),
-                            [&](const shown_note &k) { return s.parts[s.notes[k.note].part].table == "drums"; }),
+    return margins;
+}
+
+// Prints and holds at its floor each shown note's margin, of the notes known
+// to sit under the rest or of the others; how many.
+long hold_margins(bool under)
+{
+    long held = 0;
+    for (const shown_margin &m : shown_margins()) {
+        if (m.shown.under != under)
+            continue;
+        printf("%-8s row %3zu  %-20s %+6.1f dB (least %+.1f)\n", m.table.c_str(), m.shown.row, m.where.c_str(), m.db,
+               m.shown.least_db);
+        EXPECT_GE(m.db, m.shown.least_db) << m.table << " row " << m.shown.row << ", " << m.where;
+        held++;
+    }
+    return held;
+}
+
+}  // namespace
+
+// Shown notes heard: each stands over the rest by at least its floor.
+TEST(MusicReport, TheShownNotesStandOverTheRest)
+{
+    const std::vector<shown_margin> &margins = shown_margins();
+    ASSERT_FALSE(margins.empty());
+    hold_margins(false);
+    EXPECT_EQ(std::count_if(margins.begin(), margins.end(), [](const shown_margin &m) { return m.table == "drums"; }),
               (long)std::size(drum_least_db));
+}
+
+// Shown notes known to sit under the rest go no lower; each drum row has its
+// floor in one table.
+TEST(MusicReport, TheShownNotesKnownUnderTheRestHoldTheirFloors)
+{
+    ASSERT_FALSE(shown_margins().empty());
+    EXPECT_EQ(hold_margins(true), (long)std::size(known_under_the_rest));
+    for (const row_floor &f : known_under_the_rest) {
+        bool drum = std::string(f.table) == "drums";
+        EXPECT_TRUE(!drum || (f.row < std::size(drum_least_db) && std::isnan(drum_least_db[f.row])))
+            << "drum row " << f.row;
+    }
 }
 
 // The tom break enters on its downbeat. Below 300 Hz, where the toms and the
