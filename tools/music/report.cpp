@@ -57,6 +57,12 @@ double db(double power) { return 10.0 * std::log10(std::max(power, 1e-30)); }
 
 double time_of(size_t k) { return (double)((k + 1) * loudness_step) / rate; }
 
+// Whether the 3 s of short-term value k lie whole in [start, end].
+bool window_within(size_t k, double start, double end)
+{
+    return time_of(k) >= start + 3.0 - 1e-9 && time_of(k) <= end + 1e-9;
+}
+
 // The power mean of the short-term values every 0.5 s whose 3 s lie in
 // [start, end); NaN when none do.
 double section_mean(const std::vector<double> &short_term, double start, double end)
@@ -64,7 +70,7 @@ double section_mean(const std::vector<double> &short_term, double start, double 
     double power = 0;
     int n = 0;
     for (size_t k = 4; k < short_term.size(); k += 5)
-        if (time_of(k) >= start + 3.0 - 1e-9 && time_of(k) <= end + 1e-9) {
+        if (window_within(k, start, end)) {
             power += std::pow(10.0, short_term[k] / 10.0);
             n++;
         }
@@ -341,10 +347,9 @@ void measure_loudness(const std::vector<int16_t> &x, const score &sc, music_figu
         // Before: the whole 3 s that end by the return's start. A window
         // that holds some of the return counts on neither side.
         for (size_t k = 0; k < l.short_term.size(); k++) {
-            double t = time_of(k);
-            if (t - 3.0 >= f.late_from)
+            if (time_of(k) - 3.0 >= f.late_from)
                 f.late_peak = std::max(f.late_peak, l.short_term[k]);
-            else if (t >= 3.0 - 1e-9 && t <= f.late_from + 1e-9)
+            else if (window_within(k, 0, f.late_from))
                 f.early_peak = std::max(f.early_peak, l.short_term[k]);
         }
     }
