@@ -1,13 +1,11 @@
 // What the libFuzzer targets share: a check that traps (libFuzzer keeps the
-// input that made it), and the scratch file a loader reads each input from.
+// input that made it), and the in-memory file a loader reads each input from.
 #pragma once
 
-#include "unlink_on_signal.h"
-
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -17,31 +15,21 @@
             __builtin_trap();          \
     } while (0)
 
-inline std::string fuzz_scratch_path;
+inline int fuzz_scratch_fd = -1;
 
-// A new empty file in TMPDIR (else /tmp), named after the target and removed
-// when the run ends, so that runs side by side never share one. libFuzzer
-// ends an interrupted run with _Exit, past atexit: an interrupt removes it
-// too (see fuzz_write_scratch).
-inline const std::string &fuzz_make_scratch(const char *target)
+// A file in memory, named after the target, that the loaders open by its
+// path: it goes with the process however the run ends (an interrupt, a
+// crash that libFuzzer ends with _Exit, SIGKILL), so that nothing is left in
+// TMPDIR and no handler of ours sits in front of libFuzzer's.
+inline std::string fuzz_make_scratch(const char *target)
 {
-    const char *directory = getenv("TMPDIR");
-    std::string pattern = std::string(directory && *directory ? directory : "/tmp") + "/" +
-                          target + "-XXXXXX";
-    int fd = mkstemp(&pattern[0]);
-    REQUIRE(fd >= 0);
-    close(fd);
-    fuzz_scratch_path = pattern;
-    atexit([] { unlink(fuzz_scratch_path.c_str()); });
-    return fuzz_scratch_path;
+    fuzz_scratch_fd = memfd_create(target, MFD_CLOEXEC);
+    REQUIRE(fuzz_scratch_fd >= 0);
+    return "/proc/self/fd/" + std::to_string(fuzz_scratch_fd);
 }
 
 inline void fuzz_write_scratch(const uint8_t *data, size_t size)
 {
-    // Armed at the first input, once libFuzzer has its own SIGINT and SIGTERM
-    // handlers: the file goes first, then libFuzzer ends the run its way.
-    static const bool armed = (unlink_on_signal_arm(fuzz_scratch_path.c_str()), true);
-    (void)armed;
-    FILE *file = fopen(fuzz_scratch_path.c_str(), "wb");
-    REQUIRE(file && fwrite(data, 1, size, file) == size && fclose(file) == 0);
+    REQUIRE(ftruncate(fuzz_scratch_fd, 0) == 0);
+    REQUIRE(size == 0 || pwrite(fuzz_scratch_fd, data, size, 0) == (ssize_t)size);
 }
