@@ -6,18 +6,14 @@
 //   TESMIRA_RAISE_IN="FUNCTION N SIGNAL [FUNCTION N SIGNAL ...]"
 //
 // raises signal number SIGNAL at the start of the Nth call of FUNCTION
-// (glReadPixels, glFinish, rename, unlink, SDL_Init or SDL_Quit), which then
-// goes on as usual, or, for "after_SDL_Init", as the Nth call of SDL_Init
-// returns; every later call of a drawing or writing function (glReadPixels,
-// glFinish or rename) writes "FUNCTION called after the signal" on standard
-// error. Later unlinks go unremarked: the removals a signal makes, and the
-// writer's own after a failed rename. Without the variable the tool runs as
-// built.
+// (glReadPixels, glFinish, rename, SDL_Init or SDL_Quit), which then goes on
+// as usual, or, for "after_SDL_Init", as the Nth call of SDL_Init returns;
+// every later call of a drawing or writing function (glReadPixels, glFinish
+// or rename) writes "FUNCTION called after the signal" on standard error.
+// Without the variable the tool runs as built.
 //
-// The counts are plain ints, and the unlink wrapper runs inside the removal's
-// signal handler too: sound only because every signal here is raised on the
-// tool's main thread, which makes every wrapped call (its other threads
-// block both signals).
+// The counts are plain ints: every wrapped call is made on the tool's main
+// thread.
 #include <GL/gl.h>
 #include <SDL/SDL.h>
 
@@ -52,9 +48,6 @@ const std::vector<raise_plan> &plans()
     return chosen;
 }
 
-// Read at load, so that no handler's unlink is the first to read them.
-[[maybe_unused]] const size_t plans_read = plans().size();
-
 void at_call(const char *function, int *calls, bool remark_later)
 {
     int last = 0;
@@ -78,7 +71,6 @@ void __real_glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum
                          GLvoid *pixels);
 void __real_glFinish();
 int __real_rename(const char *from, const char *to);
-int __real_unlink(const char *path);
 int __real_SDL_Init(Uint32 flags);
 void __real_SDL_Quit();
 
@@ -102,15 +94,6 @@ int __wrap_rename(const char *from, const char *to)
     static int calls = 0;
     at_call("rename", &calls, true);
     return __real_rename(from, to);
-}
-
-// Also called from the removal's signal handler: only async-signal-safe
-// work before the real call (a count and raise).
-int __wrap_unlink(const char *path)
-{
-    static int calls = 0;
-    at_call("unlink", &calls, false);
-    return __real_unlink(path);
 }
 
 int __wrap_SDL_Init(Uint32 flags)

@@ -96,10 +96,13 @@ TEST(DrawingTools, StopWithinAFrameOnASignalKeepingWhatTheyWrote)
     if (!*screenshot)
         GTEST_SKIP() << "built without the tools";
     const std::vector<std::string> small = {"-w", "160", "-h", "90"};
+    // Every file a case may write, as an uninterrupted run writes it.
     std::string reference = scratch_subdir("stop_reference");
     std::vector<std::string> words = small;
-    words.insert(words.end(), {"@", "1", "2"});
+    words.insert(words.end(), {"-review", "@", "1", "2"});
     child_result whole = run_tool(screenshot, words, reference, {});
+    ASSERT_EQ(whole.exit_code, 0) << whole.output;
+    whole = run_tool(contactsheet, {"@/sheet.png", "16"}, reference, {});
     ASSERT_EQ(whole.exit_code, 0) << whole.output;
     std::map<std::string, std::string> frames = files_in(reference);
 
@@ -117,30 +120,33 @@ TEST(DrawingTools, StopWithinAFrameOnASignalKeepingWhatTheyWrote)
         {"screenshot", {"@", "1", "2", "3"}, {{"glReadPixels", 2, SIGTERM}}, 0, SIGTERM,
          {"wrote @/scene_1.png", "wrote @/scene_2.png", "screenshot: interrupted by SIGTERM"},
          {"scene_1.png", "scene_2.png"}, "scene_2.png"},
-        // Frame 2 is in its write, its bytes out but not yet renamed.
+        // Frame 2 is in its write, its bytes out but not yet renamed: the
+        // write finishes.
         {"screenshot", {"@", "1", "2", "3"}, {{"rename", 2, SIGINT}}, 0, SIGINT,
-         {"wrote @/scene_1.png", "screenshot: interrupted by SIGINT"}, {"scene_1.png"}, "scene_2.png"},
+         {"wrote @/scene_1.png", "wrote @/scene_2.png", "screenshot: interrupted by SIGINT"},
+         {"scene_1.png", "scene_2.png"}, "scene_2.png"},
         // The second timed frame of time 2 (a warm-up frame and 20 for time 1).
         {"screenshot", {"-repeat", "20", "@", "1", "2"}, {{"glFinish", 24, SIGTERM}}, 0, SIGTERM,
          {"t = 1:", "wrote @/scene_1.png", "screenshot: interrupted by SIGTERM"}, {"scene_1.png"}, "scene_2.png"},
-        // Time 1's frame with the post-process is in its write.
+        // Time 1's frame with the post-process is in its write: the write
+        // finishes.
         {"screenshot", {"-review", "@", "1", "2"}, {{"rename", 2, SIGINT}}, 0, SIGINT,
-         {"t = 1:", "wrote @/scene_1.png", "screenshot: interrupted by SIGINT"}, {"scene_1.png"}, "scene_2.png"},
-        // A second signal of the kind caught ends the tool at once, in the
-        // middle of frame 2's write: the temporary still goes, and the line
-        // printed before it is out (standard output is a pipe here).
+         {"t = 1:", "wrote @/scene_1.png", "wrote @/scene_1_ssao.png", "screenshot: interrupted by SIGINT"},
+         {"scene_1.png", "scene_1_ssao.png"}, "scene_2.png"},
+        // A second signal of the kind caught, in the middle of frame 2's
+        // write, ends the tool as soon as the frame is whole at its name;
+        // the line printed before it is out (standard output is a pipe here).
         {"screenshot", {"@", "1", "2", "3"}, {{"glReadPixels", 2, SIGTERM}, {"rename", 2, SIGTERM}}, 0, SIGTERM,
-         {"wrote @/scene_1.png"}, {"scene_1.png"}, "scene_2.png"},
-        // A SIGINT in frame 2's read-back, then in its write a SIGTERM (the
-        // first of its kind), whose removal of the temporary takes a second
-        // SIGINT: that one waits until the removal is done, then ends the
-        // tool. And the same with the two kinds swapped.
-        {"screenshot", {"@", "1", "2", "3"},
-         {{"glReadPixels", 2, SIGINT}, {"rename", 2, SIGTERM}, {"unlink", 1, SIGINT}}, 0, SIGINT,
-         {"wrote @/scene_1.png"}, {"scene_1.png"}, "scene_2.png"},
-        {"screenshot", {"@", "1", "2", "3"},
-         {{"glReadPixels", 2, SIGTERM}, {"rename", 2, SIGINT}, {"unlink", 1, SIGTERM}}, 0, SIGTERM,
-         {"wrote @/scene_1.png"}, {"scene_1.png"}, "scene_2.png"},
+         {"wrote @/scene_1.png"}, {"scene_1.png", "scene_2.png"}, "scene_2.png"},
+        // A SIGINT in frame 2's read-back, then a SIGTERM, the first of its
+        // kind, in its write: the write finishes and the tool ends by the
+        // first. And the same with the two kinds swapped.
+        {"screenshot", {"@", "1", "2", "3"}, {{"glReadPixels", 2, SIGINT}, {"rename", 2, SIGTERM}}, 0, SIGINT,
+         {"wrote @/scene_1.png", "wrote @/scene_2.png", "screenshot: interrupted by SIGINT"},
+         {"scene_1.png", "scene_2.png"}, "scene_2.png"},
+        {"screenshot", {"@", "1", "2", "3"}, {{"glReadPixels", 2, SIGTERM}, {"rename", 2, SIGINT}}, 0, SIGTERM,
+         {"wrote @/scene_1.png", "wrote @/scene_2.png", "screenshot: interrupted by SIGTERM"},
+         {"scene_1.png", "scene_2.png"}, "scene_2.png"},
         // A signal before SDL starts and a second of its kind just after:
         // SDL found no handler to leave it to and took it over, so that the
         // second only queued a quit and the tool went on through start-up.
@@ -161,8 +167,9 @@ TEST(DrawingTools, StopWithinAFrameOnASignalKeepingWhatTheyWrote)
          {"contactsheet: interrupted by SIGINT"}, {}, "sheet.png"},
         {"contactsheet", {"--views", "@/sheet.png"}, {{"glReadPixels", 2, SIGTERM}}, 0, SIGTERM,
          {"contactsheet: interrupted by SIGTERM"}, {}, "sheet.png"},
+        // The sheet is in its write: the write finishes.
         {"contactsheet", {"@/sheet.png", "16"}, {{"rename", 1, SIGTERM}}, 0, SIGTERM,
-         {"contactsheet: interrupted by SIGTERM"}, {}, "sheet.png"},
+         {"contactsheet: interrupted by SIGTERM"}, {"sheet.png"}, "sheet.png"},
     };
     for (const stop_case &c : cases) {
         std::string dir = scratch_subdir("stop");
@@ -195,3 +202,4 @@ TEST(DrawingTools, StopWithinAFrameOnASignalKeepingWhatTheyWrote)
             EXPECT_TRUE(left.count(name) && left[name] == bytes) << name << " torn, lost or not as it was";
     }
 }
+

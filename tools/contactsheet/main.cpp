@@ -15,11 +15,10 @@
 // nothing in the program reads its output. SIGINT or SIGTERM stops it after
 // the view it is drawing, and it ends by the signal after a line saying so.
 // A signal that comes before the last view starts leaves OUT.png as it was;
-// one from then until the write (for --map, any time: the map is one view)
-// lets the sheet be written whole; one during the write leaves OUT.png either
-// as it was (the new file taken away before it has the name) or the new sheet
-// whole. A second signal of the kind caught ends it at once, still with no
-// part-written OUT.png.
+// one from then on (for --map, any time: the map is one view), its write
+// included, lets the sheet be written whole. A second signal of the kind caught
+// ends it at once or, during the write, as soon as the write is done: never
+// with a part-written OUT.png.
 //
 // Depends on: the mesh module, the mesh generator's world, SDL 1.2, OpenGL,
 // GLU, the tools' PNG writer, window read-back and stop on a signal.

@@ -8,18 +8,23 @@
 #undef file_handle
 
 #include "base/system.h"
-#include "unlink_on_signal.h"
 
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
 namespace {
+
+// Names tried for a temporary before the write gives up: only leftovers of
+// runs killed outright, whose PIDs came back, take them.
+const int temporary_tries = 1000;
 
 // 0, or the errno of the first write that fails; short writes continue.
 int write_all(int fd, const char *bytes, size_t size)
@@ -44,37 +49,33 @@ std::string temporary_name(const std::string &path)
     return path + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(calls++);
 }
 
-// Makes and arms a new temporary for `path`, named in `temporary`. A file
-// already at a name (the leftover of a run killed outright, whose PID came
-// back) is left alone and the next name taken.
+// Makes a new temporary for `path`, named in `temporary`: a file already at
+// a name is never opened, and the next name is taken. -1 with errno when
+// none could be made; EEXIST then means every name was taken.
 int open_temporary(const std::string &path, std::string &temporary)
 {
-    const int tries = 1000;
     int fd = -1;
-    for (int n = 0; n < tries && fd < 0; n++) {
+    for (int n = 0; n < temporary_tries && fd < 0; n++) {
         temporary = temporary_name(path);
-        fd = unlink_on_signal_create(temporary.c_str(), O_WRONLY | O_CLOEXEC, 0666);
+        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             break;
     }
     return fd;
 }
 
-}  // namespace
-
-void file_out_failed(const char *tool, const std::string &path, const char *reason)
+// Writes `bytes` to a new temporary and renames it over `path`; on failure
+// removes the temporary and says why.
+bool replace(const char *tool, const std::string &path, const void *bytes, size_t size)
 {
-    fprintf(stderr, "%s: cannot write %s: %s\n", tool, path.c_str(), reason);
-}
-
-bool file_out_replace(const char *tool, const std::string &path, const void *bytes, size_t size)
-{
-    // Armed as it is made, so that no moment leaves it behind an interrupt;
-    // never written through or removed when something else has its name.
     std::string temporary;
     int fd = open_temporary(path, temporary);
     if (fd < 0) {
-        file_out_failed(tool, path, strerror(errno));
+        if (errno == EEXIST)
+            fprintf(stderr, "%s: cannot make a temporary beside %s: %d names taken\n", tool, path.c_str(),
+                    temporary_tries);
+        else
+            file_out_failed(tool, path, strerror(errno));
         return false;
     }
     int error = write_all(fd, static_cast<const char *>(bytes), size);
@@ -90,17 +91,33 @@ bool file_out_replace(const char *tool, const std::string &path, const void *byt
         error = errno;
     if (error == 0 && rename(temporary.c_str(), path.c_str()) != 0)
         error = errno;
-    if (error != 0)
-        unlink(temporary.c_str());
-    // A signal that removed the temporary and let the process go on was
-    // taken by the tool's own handler: the tool says it was interrupted.
-    bool removed_by_signal = unlink_on_signal_disarm();
     if (error != 0) {
-        if (!removed_by_signal)
-            file_out_failed(tool, path, strerror(error));
-        return false;
+        unlink(temporary.c_str());
+        file_out_failed(tool, path, strerror(error));
     }
-    return true;
+    return error == 0;
+}
+
+}  // namespace
+
+void file_out_failed(const char *tool, const std::string &path, const char *reason)
+{
+    fprintf(stderr, "%s: cannot write %s: %s\n", tool, path.c_str(), reason);
+}
+
+bool file_out_replace(const char *tool, const std::string &path, const void *bytes, size_t size)
+{
+    // The stop signals wait until the temporary is renamed or removed: one
+    // that ended the process meanwhile would leave it behind. A signal that
+    // came is taken as the mask is put back.
+    sigset_t stop, before;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGINT);
+    sigaddset(&stop, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop, &before);
+    bool written = replace(tool, path, bytes, size);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return written;
 }
 
 bool file_read_regular(const std::string &path, size_t limit, std::string &bytes, std::string &reason)

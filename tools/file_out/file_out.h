@@ -1,28 +1,31 @@
 // Files out of the tools, written whole or not at all: the bytes go to a new
-// file beside the final one (under a name no file has yet: a leftover of a
-// run killed outright is left alone), every write and the close are checked,
-// and only then is the new file renamed over the final name. A failed run
-// leaves the old file (or none) under that name and no temporary behind, and
-// so does a SIGINT or SIGTERM during the write, whether it ends the process
-// or a tool's own handler takes it (stop_signal.h). Files into the tools are
-// read only when they are regular files.
+// file beside the final one (under a name no file has yet: a file already
+// there, the leftover of a run killed outright, is left alone), every write
+// and the close are checked, and only then is the new file renamed over the
+// final name. A failed write leaves the old file (or none) under that name
+// and no temporary behind. SIGINT and SIGTERM are held on the writing thread
+// from before the temporary is made until it is renamed or removed: one that
+// comes meanwhile is taken then (by the default action, or a tool's own
+// handler, stop_signal.h; two of a kind count as one), with the file whole
+// at its name, new or as it was. Files into the tools are read only when they are regular files.
 //
 // Owns: nothing.
-// Depends on: POSIX (open, write, close, rename, unlink, stat), the base
-// library's regular-file open, unlink_on_signal.h.
-// Threads: one call at a time (the tools write one file at a time): the
-// removal on a signal covers the one temporary armed, and a second call
-// would take that over from the first.
+// Depends on: POSIX (open, write, close, rename, unlink, stat,
+// pthread_sigmask), the base library's regular-file open.
+// Threads: any thread may write. The hold is the writing thread's own: a
+// signal to the process may still be taken meanwhile by another thread that
+// has the stop signals open, so a program that must not end in the middle
+// of a write keeps them blocked on its other threads (the drawing tools'
+// threads, which SDL and Mesa start, have them blocked).
 #pragma once
 
 #include <cstddef>
 #include <string>
 
 // Replaces the file at `path` with `size` bytes. On failure prints
-// "TOOL: cannot write PATH: REASON" on standard error and returns false.
-// When a signal that a tool's own handler takes (stop_signal.h) removed the
-// temporary before the rename, it returns false with no line: the tool says
-// it was interrupted.
+// "TOOL: cannot write PATH: REASON" on standard error, or, when 1000 names
+// beside it are all taken, "TOOL: cannot make a temporary beside PATH: 1000
+// names taken", and returns false.
 // Writing through a symbolic link replaces the link itself. A regular file
 // that is replaced keeps its permission bits; a new file gets 0666 less the
 // umask.

@@ -1,6 +1,5 @@
 // Stopping a tool between steps on SIGINT or SIGTERM (see stop_signal.h).
 #include "stop_signal.h"
-#include "unlink_on_signal.h"
 
 #include <unistd.h>
 
@@ -15,6 +14,17 @@ namespace {
 // found none: the tool's steps are done and nothing is left to finish.
 const int finished = -1;
 std::atomic<int> caught{0};
+
+// Puts back the signal's default action and raises it: the process ends by
+// it, at once or, where the signal is blocked (inside its handler), as soon
+// as it is unblocked.
+void signal_raise_by_default(int signal)
+{
+    struct sigaction fallback = {};
+    fallback.sa_handler = SIG_DFL;
+    sigaction(signal, &fallback, nullptr);
+    raise(signal);
+}
 
 // Stays installed after the first signal: put back to the default action,
 // the signal would be taken over by SDL if it came before SDL starts, and

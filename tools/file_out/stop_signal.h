@@ -1,16 +1,19 @@
 // A tool that stops between steps on SIGINT or SIGTERM: the signal is
 // recorded, the tool finishes the step it is in (a frame drawn, a file
-// written whole or left as it was by file_out) and then ends by the signal,
-// as it would have without the handler, after one line saying so. A second
-// signal of the same kind ends it at once, from stop_signal_catch on (a file
-// being written still goes: unlink_on_signal hands the signal on to this
-// handler). Standard output is line-buffered, so that every line printed
-// before a signal ends the tool is out.
+// written whole by file_out) and then ends by the signal, as it would have
+// without the handler, after one line saying so. A second signal of the same
+// kind ends it at once, from stop_signal_catch on, or, when it comes while a
+// file is being written, as soon as that file is whole or gone (file_out
+// holds the signals through a write: milliseconds on a local disk; on a file
+// system that hangs, only SIGKILL ends the tool). Two of a kind that both
+// come during one write count as one. Standard output is line-buffered, so
+// that every line printed before a signal ends the tool is out.
 //
 // Owns: the two signals' handler, installed by stop_signal_catch and kept;
 // a signal that is ignored is left ignored. Standard output's buffering.
-// Depends on: POSIX (sigaction), C stdio, unlink_on_signal (the default end).
-// Threads: the signals may come on any thread; catch and end on one.
+// Depends on: POSIX (sigaction, raise), C stdio.
+// Threads: the signals may come on any thread that has them open; catch and
+// end on one.
 #pragma once
 
 // Installs the handler and makes standard output line-buffered. Call it

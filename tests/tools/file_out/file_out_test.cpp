@@ -1,15 +1,15 @@
 // The tools' file writer: a file is replaced whole or left as it was, and no
-// temporary outlives the call.
+// temporary outlives the call, whatever stop signals come meanwhile.
 #include "file_out.h"
 #include "stop_signal.h"
 #include "support/child.h"
 #include "support/support.h"
-#include "unlink_on_signal.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdarg>
@@ -17,15 +17,41 @@
 #include <filesystem>
 #include <set>
 
-// The test binary's open, which the writer makes its temporary with: where
-// a test asks, a file is first made at the name (the leftover of a run
-// killed outright, whose PID came back), and a stop signal raised there.
-static bool open_meets_leftover = false;
-static int open_raises = 0;
+// The test binary's calls on the writer's temporary (linked with --wrap for
+// each): where a test asks, stop signals are raised at the start of the
+// first of them of one kind, and a file is first made at the temporary's
+// name (the leftover of a run killed outright, whose PID came back) at one
+// open or at several.
+struct raise_plan {
+    const char *call = "";
+    int signals[2] = {0, 0};
+};
+static raise_plan plan;
+static int leftovers_to_make = 0;
+static int temporary_fd = -1;
 
-extern "C" int __real_open(const char *path, int flags, ...);
+static bool is_temporary(const char *path) { return strstr(path, ".tmp-") != nullptr; }
 
-extern "C" int __wrap_open(const char *path, int flags, ...)
+// Raises the plan's signals, once, at its call.
+static void raise_in(const char *call)
+{
+    if (strcmp(plan.call, call) != 0)
+        return;
+    plan.call = "";
+    for (int s : plan.signals)
+        if (s)
+            raise(s);
+}
+
+extern "C" {
+
+int __real_open(const char *path, int flags, ...);
+ssize_t __real_write(int fd, const void *bytes, size_t size);
+int __real_close(int fd);
+int __real_rename(const char *from, const char *to);
+int __real_unlink(const char *path);
+
+int __wrap_open(const char *path, int flags, ...)
 {
     int mode = 0;
     if (flags & O_CREAT) {
@@ -34,13 +60,46 @@ extern "C" int __wrap_open(const char *path, int flags, ...)
         mode = va_arg(more, int);
         va_end(more);
     }
-    if (open_meets_leftover) {
-        open_meets_leftover = false;
+    if (!is_temporary(path))
+        return __real_open(path, flags, mode);
+    if (leftovers_to_make > 0) {
+        leftovers_to_make--;
         write_file(path, "leftover");
-        if (open_raises)
-            raise(open_raises);
     }
-    return __real_open(path, flags, mode);
+    raise_in("open");
+    temporary_fd = __real_open(path, flags, mode);
+    return temporary_fd;
+}
+
+ssize_t __wrap_write(int fd, const void *bytes, size_t size)
+{
+    if (fd == temporary_fd)
+        raise_in("write");
+    return __real_write(fd, bytes, size);
+}
+
+int __wrap_close(int fd)
+{
+    if (fd == temporary_fd) {
+        temporary_fd = -1;
+        raise_in("close");
+    }
+    return __real_close(fd);
+}
+
+int __wrap_rename(const char *from, const char *to)
+{
+    if (is_temporary(from))
+        raise_in("rename");
+    return __real_rename(from, to);
+}
+
+int __wrap_unlink(const char *path)
+{
+    if (is_temporary(path))
+        raise_in("unlink");
+    return __real_unlink(path);
+}
 }
 
 namespace {
@@ -158,66 +217,120 @@ TEST(FileOut, AnInterruptDuringTheWriteRemovesTheTemporary)
     }
 }
 
-// Outside the tools' writer: an armed file goes on either signal and the
-// process still ends by it; a disarmed one stays; an ignored signal stays
-// ignored.
-TEST(FileOut, AnArmedFileGoesWithTheSignalThatEndsTheProcess)
+// Stop signals raised at the start of one call of the write, on its
+// temporary: `signals` (0 for none) in `call`.
+void plan_raises(const char *call, int first, int second = 0)
 {
-    struct {
-        int signal_number;
-        bool disarm, ignored;
-        int ended_by;
-        bool removed;
-    } cases[] = {
-        {SIGINT, false, false, SIGINT, true},
-        {SIGTERM, false, false, SIGTERM, true},
-        {SIGTERM, true, false, SIGTERM, false},
-        {SIGINT, false, true, 0, false},
-    };
-    for (auto &c : cases) {
-        std::string dir = scratch_subdir("armed"), path = dir + "/scratch";
-        write_file(path, "scratch");
-        child_result r = run_in_child([&] {
-            if (c.ignored)
-                signal(c.signal_number, SIG_IGN);
-            unlink_on_signal_arm(path.c_str());
-            if (c.disarm)
-                unlink_on_signal_disarm();
-            raise(c.signal_number);
-            return std::string("lived on");
-        });
-        SCOPED_TRACE(testing::Message() << strsignal(c.signal_number) << (c.disarm ? ", disarmed" : "")
-                                        << (c.ignored ? ", ignored" : ""));
-        EXPECT_EQ(r.signal, c.ended_by);
-        EXPECT_EQ(r.output, c.ended_by ? "" : "lived on");
-        EXPECT_EQ(fs::exists(path), !c.removed);
+    plan.call = call;
+    plan.signals[0] = first;
+    plan.signals[1] = second;
+}
+
+// Sends what a child prints, on standard output and error, to `path`.
+void say_into(const std::string &path)
+{
+    int said = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(said, 1);
+    dup2(said, 2);
+    close(said);
+}
+
+const char *signal_name(int signal_number) { return signal_number == SIGINT ? "SIGINT" : "SIGTERM"; }
+
+// A signal that ended the process in the middle of a write left its
+// temporary. Now stop signals that come in any step of a write wait until the
+// file is whole at its name (new, or as it was when the rename failed) and
+// the temporary gone. Then they end the process: by the default action, or,
+// behind a tool's stop handler, after the write and the tool's line. Two
+// alike that come while held are one; one of each are let through together,
+// and the kernel may run either handler first.
+TEST(FileOut, StopSignalsInAnyStepOfAWriteWaitForItsEnd)
+{
+    struct signal_set {
+        int first, second;
+    } const signal_sets[] = {{SIGINT, 0}, {SIGTERM, 0}, {SIGTERM, SIGTERM}, {SIGINT, SIGTERM}};
+    // The removal is the one after a failed rename: a directory has the name.
+    const char *const calls[] = {"open", "write", "close", "rename", "unlink"};
+    for (bool stop_handler : {false, true}) {
+        for (const char *call : calls) {
+            for (const signal_set &signals : signal_sets) {
+                SCOPED_TRACE(testing::Message() << signal_name(signals.first)
+                                                << (signals.second ? std::string(" and ") + signal_name(signals.second) : "")
+                                                << " in " << call << (stop_handler ? ", behind a stop handler" : ""));
+                bool rename_fails = strcmp(call, "unlink") == 0;
+                std::string dir = scratch_subdir("held"), path = dir + "/out.bin", said = scratch_dir() + "/held_said";
+                if (rename_fails)
+                    fs::create_directory(path);
+                else
+                    write_file(path, "before");
+                child_result r = run_in_child([&] {
+                    say_into(said);
+                    if (stop_handler)
+                        stop_signal_catch();
+                    plan_raises(call, signals.first, signals.second);
+                    bool written = file_out_replace("test", path, bytes.data(), bytes.size());
+                    printf("%s\n", written ? "written" : "refused");
+                    if (stop_handler)
+                        stop_signal_end("test");
+                    return std::string("lived on");
+                });
+                EXPECT_TRUE(r.signal == signals.first || (signals.second && r.signal == signals.second))
+                    << "exit " << r.exit_code << ", signal " << r.signal << ", " << r.output << read_file(said);
+                std::string expected = rename_fails ? "test: cannot write " + path + ": Is a directory\n" : "";
+                if (stop_handler)
+                    expected += std::string(rename_fails ? "refused" : "written") + "\ntest: interrupted by " +
+                                signal_name(r.signal) + "\n";
+                EXPECT_EQ(read_file(said), expected);
+                EXPECT_EQ(names_in(dir), std::set<std::string>{"out.bin"}) << "a temporary left";
+                if (rename_fails)
+                    EXPECT_TRUE(fs::is_directory(path));
+                else
+                    EXPECT_TRUE(read_file(path) == bytes) << "out.bin is not the new file";
+            }
+        }
     }
 }
 
-// A file at the temporary's name made every write of the file fail with
-// "File exists", and a signal between the arming of the name and the open
-// removed that file, which this process had not made. The writer now takes
-// the next name and arms only the file it made; a tool's stop handler lets
-// the process go on after the signal.
+// A file at the temporary's name (made by the wrapped open, before one call)
+// failed the write with "File exists". The writer now takes the next name
+// and leaves that file alone, a stop signal in the open included. When
+// every name is taken, its line says so rather than "File exists".
 TEST(FileOut, AFileAtTheTemporarysNameIsLeftAlone)
 {
-    for (int signal_in_open : {0, SIGTERM}) {
-        SCOPED_TRACE(signal_in_open ? "a stop signal in the open" : "no signal");
-        std::string dir = scratch_subdir("leftover"), path = dir + "/out.bin";
+    struct {
+        int leftovers, signal_in_open;
+        const char *said;  // "@" for out.bin's path
+    } const cases[] = {
+        {1, 0, "written\n"},
+        {1, SIGTERM, "written\n"},
+        {1000, 0, "test: cannot make a temporary beside @: 1000 names taken\nrefused\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.leftovers << " names taken"
+                                        << (c.signal_in_open ? ", a stop signal in the open" : ""));
+        std::string dir = scratch_subdir("leftover"), path = dir + "/out.bin", said = scratch_dir() + "/leftover_said";
         write_file(path, "before");
         child_result r = run_in_child([&] {
+            say_into(said);
             stop_signal_catch();
-            open_meets_leftover = true;
-            open_raises = signal_in_open;
-            return std::string(file_out_replace("test", path, bytes.data(), bytes.size()) ? "written" : "refused");
+            leftovers_to_make = c.leftovers;
+            plan_raises("open", c.signal_in_open);
+            printf("%s\n", file_out_replace("test", path, bytes.data(), bytes.size()) ? "written" : "refused");
+            return std::string();
         });
-        EXPECT_EQ(r.output, "written");
-        EXPECT_TRUE(read_file(path) == bytes) << "out.bin is not the new file";
+        std::string expected = c.said;
+        if (expected.find('@') != std::string::npos)
+            expected.replace(expected.find('@'), 1, path);
+        EXPECT_EQ(read_file(said), expected);
+        bool written = c.leftovers < 1000;
+        EXPECT_TRUE(read_file(path) == (written ? bytes : "before")) << "out.bin is not what it should be";
         std::set<std::string> names = names_in(dir);
         names.erase("out.bin");
-        ASSERT_EQ(names.size(), 1u) << "the leftover beside out.bin, and no other";
-        EXPECT_EQ(names.begin()->rfind("out.bin.tmp-", 0), 0u) << *names.begin();
-        EXPECT_EQ(read_file(dir + "/" + *names.begin()), "leftover");
+        ASSERT_EQ(names.size(), (size_t)c.leftovers) << "the leftovers beside out.bin, and no other";
+        for (const std::string &name : names) {
+            ASSERT_EQ(name.rfind("out.bin.tmp-", 0), 0u) << name;
+            ASSERT_EQ(read_file(dir + "/" + name), "leftover") << name;
+        }
     }
 }
 
