@@ -7,12 +7,16 @@
 // rename then failed with a "cannot write" line.
 #include "support/child.h"
 #include "support/support.h"
+#include "sys.h"
 
+#include <GL/gl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -203,3 +207,40 @@ TEST(DrawingTools, StopWithinAFrameOnASignalKeepingWhatTheyWrote)
     }
 }
 
+// The file writer holds the stop signals on its own thread only: another
+// thread that took one with them open would end the tool in the middle of a
+// write. Every thread but the main one, those SDL and the software renderer
+// start as the window opens and a frame is drawn, has both blocked.
+TEST(DrawingTools, OnlyTheMainThreadTakesTheStopSignals)
+{
+    child_result r = run_in_child([] {
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        screen_width = 160;
+        screen_height = 90;
+        if (gfx_open() != GFX_OK)
+            return std::string("no window");
+        glClear(GL_COLOR_BUFFER_BIT);
+        glFinish();
+        const unsigned long stop = 1ul << (SIGINT - 1) | 1ul << (SIGTERM - 1);
+        int others = 0;
+        std::string open;
+        for (const fs::directory_entry &task : fs::directory_iterator("/proc/self/task")) {
+            if (task.path().filename() == std::to_string(getpid()))
+                continue;
+            others++;
+            std::ifstream status(task.path() / "status");
+            std::string name, line;
+            unsigned long blocked = 0;
+            while (std::getline(status, line)) {
+                if (line.rfind("Name:", 0) == 0)
+                    name = line.substr(line.find_first_not_of(" \t", 5));
+                if (line.rfind("SigBlk:", 0) == 0)
+                    blocked = std::stoul(line.substr(7), nullptr, 16);
+            }
+            if ((blocked & stop) != stop)
+                open += " " + name;
+        }
+        return std::to_string(others > 0) + (open.empty() ? "" : " open on:" + open);
+    });
+    EXPECT_EQ(r.output, "1") << "1: other threads, none with a stop signal open";
+}
