@@ -567,9 +567,12 @@ struct row_floor {
 // (row 303) 2.6 dB. The tom break's first tom plays loud from a part of its
 // own and rings over the break's next toms: its second tom (drum row 1)
 // stands under it. The cymbals at 85.04 and 85.75 s (drum rows 61 and 65)
-// sit under the last stab's mix and always have.
+// sit under the last stab's mix and always have; the china and the snare
+// at 84.80 and 85.51 s (drum rows 59 and 63), in the push and pickup into
+// it, stand level with the rest, within 0.3 dB of it.
 const row_floor known_under_the_rest[] = {
-    {"piano", 302, -7.9}, {"piano", 303, -3.6}, {"drums", 1, -4.2}, {"drums", 61, -4.4}, {"drums", 65, -7.9},
+    {"piano", 302, -7.9}, {"piano", 303, -3.6}, {"drums", 1, -4.2}, {"drums", 59, -0.7},
+    {"drums", 61, -4.4},  {"drums", 63, -0.8},  {"drums", 65, -7.9},
 };
 
 // In drum_least_db: a row whose floor is in known_under_the_rest.
@@ -585,8 +588,8 @@ const double drum_least_db[] = {
     28.2, 12.5, 18.9, 16.5, 12.8, 18.1, 17.5, 16.0, 17.7, 17.8,
     17.7, 8.1, 14.9, 13.1, 22.3, 22.9, 16.1, 10.3, 9.1, 17.2,
     17.4, 17.5, 17.1, 18.9, 24.8, 25.3, 22.8, 11.3, 8.3, 9.3,
-    7.3, 29.3, 3.7, 6.9, 6.6, 5.6, 8.7, 13.9, 6.3, -0.7,
-    14.7, known_under, 1.7, -0.8, 15.8, known_under, 9.0,
+    7.3, 29.3, 3.7, 6.9, 6.6, 5.6, 8.7, 13.9, 6.3, known_under,
+    14.7, known_under, 1.7, known_under, 15.8, known_under, 9.0,
 };
 
 // Every crowd jump, none under the rest, and the soft high blip (jumper row
