@@ -539,6 +539,18 @@ double power_at(const std::vector<double> &x, int64_t from, int64_t n, double hz
     return s1 * s1 + s2 * s2 - c * s1 * s2;
 }
 
+// How much a partial counts towards a note's powers, by its power against
+// the note's strongest (see partials_of).
+double partial_weight(double power, double strongest, double band_db)
+{
+    if (!(strongest > 0))
+        return 0;
+    if (band_db <= 0)
+        return power >= 1e-3 * strongest;
+    double u = std::clamp((db(power / strongest) + 30) / band_db + 0.5, 0.0, 1.0);
+    return u * u * (3 - 2 * u);
+}
+
 void measure_margin(const std::vector<double> &melody, const std::vector<double> &rest, const score &s, int part,
                     const report_section &section, report_margin &m)
 {
@@ -763,7 +775,7 @@ std::vector<double> music_mid(const music_audio &a)
 }
 
 partials_power partials_of(const std::vector<double> &own, const std::vector<double> &rest, int note, int64_t from,
-                           int64_t len)
+                           int64_t len, double band_db)
 {
     double f0 = 440.0 * std::pow(2.0, (note - 69) / 12.0), strongest = 0;
     std::vector<double> mp, rp;
@@ -773,13 +785,15 @@ partials_power partials_of(const std::vector<double> &own, const std::vector<dou
         strongest = std::max(strongest, mp.back());
     }
     partials_power p;
-    for (size_t h = 0; h < mp.size(); h++)
-        if (mp[h] >= 1e-3 * strongest && strongest > 0) {
-            p.own += mp[h];
-            p.others += rp[h];
+    for (size_t h = 0; h < mp.size(); h++) {
+        double w = partial_weight(mp[h], strongest, band_db);
+        if (w > 0) {
+            p.own += w * mp[h];
+            p.others += w * rp[h];
             p.partials++;
             p.louder += rp[h] > mp[h];
         }
+    }
     return p;
 }
 

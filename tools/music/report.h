@@ -120,13 +120,15 @@ std::vector<double> music_mid(const std::vector<int16_t> &interleaved);
 // A note's partials (its harmonics under 8 kHz within 30 dB of the
 // strongest in `own`) over frames [from, from + len) of two mono sounds: the
 // power of each on them, how many there are, and on how many `rest` is
-// louder.
+// louder. Given a band (dB), a partial within half of it of the cut counts
+// by a weight rising smoothly from 0 to 1 across it, so that one crossing
+// the cut moves the powers a little at a time.
 struct partials_power {
     double own = 0, others = 0;
     int partials = 0, louder = 0;
 };
 partials_power partials_of(const std::vector<double> &own, const std::vector<double> &rest, int note, int64_t from,
-                           int64_t len);
+                           int64_t len, double band_db = 0);
 
 // Interleaved 16-bit stereo at 48 kHz, the score it was rendered from.
 music_figures music_measure(const std::vector<int16_t> &interleaved, const score &s);

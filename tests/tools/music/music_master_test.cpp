@@ -567,9 +567,12 @@ struct row_floor {
 // (row 303) 2.6 dB. The tom break's first tom plays loud from a part of its
 // own and rings over the break's next toms: its second tom (drum row 1)
 // stands under it. The cymbals at 85.04 and 85.75 s (drum rows 61 and 65)
-// sit under the last stab's mix and always have.
+// sit under the last stab's mix and always have; the china and the snare
+// at 84.80 and 85.51 s (drum rows 59 and 63), in the push and pickup into
+// it, stand level with the rest, within 0.3 dB of it.
 const row_floor known_under_the_rest[] = {
-    {"piano", 302, -7.9}, {"piano", 303, -3.6}, {"drums", 1, -4.2}, {"drums", 61, -4.4}, {"drums", 65, -8.0},
+    {"piano", 302, -7.9}, {"piano", 303, -3.6}, {"drums", 1, -4.2}, {"drums", 59, -0.7},
+    {"drums", 61, -4.4},  {"drums", 63, -0.8},  {"drums", 65, -7.9},
 };
 
 // In drum_least_db: a row whose floor is in known_under_the_rest.
@@ -578,24 +581,15 @@ const double known_under = NAN;
 // The least each drum row stands over every other part, its kit's first
 // tom included: no more than 1 dB under where it stood when these were set,
 // so that masking within the kit shows as it grows. Against the first tom's
-// ring rows 2 and 3 stand lower than against the other parts alone. A
-// partial within 2 dB of the measure's 30 dB cut (partials_of) is counted
-// or not as a render a hair apart has it, so a row that turns on one is held
-// 1 dB under the lower of its readings. The snare's 82 Hz partial lies
-// 1.5 dB under the cut here (0.5 dB inside it in another render) and the
-// rest 17 dB over it: counted, row 4 reads +18.4 (+18.7 there) for +26.3,
-// rows 16, 30, 37 and 38 +24.2, +16.4, +6.6 and +6.8 for +25.9, +19.8,
-// +16.5 and +12.4. The mid tom's 660 Hz partial lies 0.4 dB under it and
-// the rest 4 dB over it: rows 34 and 35 read +22.1 and +22.6 for +24.2 and
-// +24.5.
+// ring rows 2 and 3 stand lower than against the other parts alone.
 const double drum_least_db[] = {
-    11.4, known_under, 5.8, 12.6, 17.3, 13.8, 15.4, 29.4, 29.2, 6.5,
-    21.1, 12.7, 18.3, 11.9, 18.1, 32.6, 23.2, 13.0, 16.2, 29.9,
-    28.2, 12.5, 19.1, 16.5, 12.8, 18.1, 17.0, 16.0, 17.7, 18.0,
-    15.4, 8.1, 14.9, 13.1, 21.1, 21.6, 16.1, 5.6, 5.8, 17.2,
-    17.4, 17.5, 17.1, 19.0, 24.8, 24.7, 22.9, 11.3, 8.3, 9.3,
-    7.2, 29.4, 3.7, 7.0, 6.6, 5.7, 8.5, 12.1, 6.3, -0.7,
-    14.7, known_under, 1.7, -0.9, 15.8, known_under, 9.0,
+    11.5, known_under, 5.8, 12.6, 21.8, 13.8, 15.4, 29.4, 29.1, 6.5,
+    20.9, 12.7, 18.3, 13.1, 18.1, 32.6, 24.4, 13.0, 16.2, 29.9,
+    28.2, 12.5, 18.9, 16.5, 12.8, 18.1, 17.5, 16.0, 17.7, 17.8,
+    17.7, 8.1, 14.9, 13.1, 22.3, 22.9, 16.1, 10.3, 9.1, 17.2,
+    17.4, 17.5, 17.1, 18.9, 24.8, 25.3, 22.8, 11.3, 8.3, 9.3,
+    7.3, 29.3, 3.7, 6.9, 6.6, 5.6, 8.7, 13.9, 6.3, known_under,
+    14.7, known_under, 1.7, known_under, 15.8, known_under, 9.0,
 };
 
 // Every crowd jump, none under the rest, and the soft high blip (jumper row
@@ -688,6 +682,14 @@ std::vector<double> all_but(const std::vector<music_audio> &parts, size_t part, 
     return rest;
 }
 
+// The band across which a shown note's partials near the 30 dB cut count
+// (partials_of). Between renders a hair apart a partial moves by about
+// 2 dB (the snare's 82 Hz partial lay 1.5 dB under the cut in one, 0.5 dB
+// over it in another); across 8 dB that moves its weight by 0.4 at most,
+// so a margin moves by about as much as the partial did, and a partial
+// 4 dB or more from the cut counts as it would without the band.
+const double shown_band_db = 8;
+
 // A shown note's margin: what it adds alone against every other part, on
 // its own partials over its first 40 ms.
 struct shown_margin {
@@ -719,7 +721,7 @@ const std::vector<shown_margin> &shown_margins()
         if (rest.empty())
             rest = all_but(parts, n.part, samples.size() / 2);
         partials_power p = partials_of(own[rendering[k]], rest, n.note, score_sample(n.start, music_rate),
-                                       music_rate / 25);
+                                       music_rate / 25, shown_band_db);
         margins.push_back(
             {notes[k], s.parts[n.part].table, score_position_text(n.start), db_of(p.own) - db_of(p.others)});
     }
