@@ -57,14 +57,17 @@ double db(double power) { return 10.0 * std::log10(std::max(power, 1e-30)); }
 
 double time_of(size_t k) { return (double)((k + 1) * loudness_step) / rate; }
 
-// Whether the 3 s of short-term value k lie whole in [start, end].
+// Whether the 3 s of short-term value k lie whole in [start, end], both
+// ends included: a window may start on start and end on end, to 1e-9 s, so
+// that one meant to end on a bar line is not lost to rounding. Every figure
+// that reads whole windows in a stretch chooses them by this.
 bool window_within(size_t k, double start, double end)
 {
     return time_of(k) >= start + 3.0 - 1e-9 && time_of(k) <= end + 1e-9;
 }
 
-// The power mean of the short-term values every 0.5 s whose 3 s lie in
-// [start, end); NaN when none do.
+// The power mean of the short-term values every 0.5 s that lie whole in
+// [start, end]; NaN when none do.
 double section_mean(const std::vector<double> &short_term, double start, double end)
 {
     double power = 0;
@@ -313,12 +316,13 @@ void measure_section(const std::vector<double> &short_term, double seconds, repo
     s.high = -HUGE_VAL;
     s.fall = 0;
     for (size_t k = 0; k < short_term.size(); k++) {
-        double t = time_of(k);
-        if (t >= s.start + 3.0 && t <= s.end) {
+        if (window_within(k, s.start, s.end)) {
             s.low = std::min(s.low, short_term[k]);
             s.high = std::max(s.high, short_term[k]);
         }
-        // A fall into the section: from up to 3 s before a value in it.
+        // A fall into the section: from up to 3 s before a value ending in
+        // it.
+        double t = time_of(k);
         for (size_t j = k; t >= s.start && t <= s.end && j-- > 0 && time_of(j) >= t - 3.0;)
             s.fall = std::max(s.fall, short_term[j] - short_term[k]);
     }
@@ -344,12 +348,12 @@ void measure_loudness(const std::vector<int16_t> &x, const score &sc, music_figu
     if (unmeasured_late(f).empty()) {
         f.late_from = section_named(f.sections, "return")->start;
         f.late_peak = f.early_peak = -HUGE_VAL;
-        // Before: the whole 3 s that end by the return's start. A window
-        // that holds some of the return counts on neither side.
+        // Whole windows on either side of the return's start: one that
+        // holds some of it and some of what comes before counts on neither.
         for (size_t k = 0; k < l.short_term.size(); k++) {
-            if (time_of(k) - 3.0 >= f.late_from)
+            if (window_within(k, f.late_from, HUGE_VAL))
                 f.late_peak = std::max(f.late_peak, l.short_term[k]);
-            else if (window_within(k, 0, f.late_from))
+            if (window_within(k, 0, f.late_from))
                 f.early_peak = std::max(f.early_peak, l.short_term[k]);
         }
     }

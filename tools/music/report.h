@@ -88,8 +88,8 @@ struct music_figures {
     std::vector<report_section> sections;  // as the score names them
     double ring_out;                   // seconds: the score's last attack
     double late_from;                  // seconds: the return's start
-    double late_peak, early_peak;      // the loudest short-term LUFS from there to the end, and of the
-                                       // whole 3 s that end by it (-inf: silent)
+    double late_peak, early_peak;      // the loudest whole 3 s (short-term LUFS) from there to the end,
+                                       // and of those that end by it (-inf: silent)
     double intro_low_mids_db;          // the intro's 200-500 Hz over its 0.5-2 kHz, per octave
     double presence_db, hook_presence_db;  // 2-5 kHz over 0.5-2 kHz per octave: theme and cascade, hook
     double ending_fall;                // LU the momentary loudness falls over the 2 s before the fade
