@@ -96,6 +96,24 @@ double band_per_octave(const std::vector<double> &mono, double low_hz, double hi
     return db(sum / std::max<int64_t>(1, to - from) / std::log2(high_hz / low_hz));
 }
 
+// The integrated loudness averages the 400 ms blocks over its -70 LUFS
+// absolute gate: music shorter than one block, or with none over the gate,
+// has none to average.
+const double gating_block = 0.4;
+
+// The music's length as the report prints it, wherever it does: under one
+// gating block in whole ms, cut down, since rounded, 399.9 ms would read as
+// the block itself.
+std::string length_text(double seconds)
+{
+    char text[32];
+    if (seconds < gating_block)
+        snprintf(text, sizeof text, "%lld ms", (long long)(std::llround(seconds * rate) * 1000 / rate));
+    else
+        snprintf(text, sizeof text, "%.2f s", seconds);
+    return text;
+}
+
 const report_section *section_named(const std::vector<report_section> &sections, const char *name)
 {
     for (const report_section &s : sections)
@@ -114,8 +132,8 @@ std::string unmeasured_sections(const music_figures &f, std::initializer_list<co
         if (!s)
             snprintf(why, sizeof why, "the score names no section \"%s\"", name);
         else if (s->end > f.seconds)
-            snprintf(why, sizeof why, "the music ends at %.2f s, before the section \"%s\" (%.2f s)", f.seconds,
-                     name, s->end);
+            snprintf(why, sizeof why, "the music ends at %s, before the section \"%s\" (%.2f s)",
+                     length_text(f.seconds).c_str(), name, s->end);
         else if (!s->measured)
             snprintf(why, sizeof why, "the section \"%s\" is shorter than the 3 s of short-term loudness", name);
         if (why[0])
@@ -158,20 +176,13 @@ std::string unmeasured_late(const music_figures &f)
     return why;
 }
 
-// The integrated loudness averages the 400 ms blocks over its -70 LUFS
-// absolute gate: music shorter than one block, or with none over the gate,
-// has none to average.
-const double gating_block = 0.4;
-
 // Why the integrated loudness was not measured (it is NaN). Empty when it
-// was. The length in whole ms, cut down: rounded, 399.9 ms would read as the
-// block itself.
+// was.
 std::string unmeasured_integrated(const music_figures &f)
 {
     char why[160] = "";
     if (f.seconds < gating_block)
-        snprintf(why, sizeof why, "the music holds %lld ms, under one 400 ms gating block",
-                 (long long)(std::llround(f.seconds * rate) * 1000 / rate));
+        snprintf(why, sizeof why, "the music holds %s, under one 400 ms gating block", length_text(f.seconds).c_str());
     else if (std::isnan(f.integrated))
         snprintf(why, sizeof why, "no 400 ms block of the music is over the -70 LUFS absolute gate");
     return why;
@@ -184,8 +195,8 @@ bool rings_out(const music_figures &f) { return f.ring_out < f.seconds - master_
 std::string before_ring_out(const music_figures &f)
 {
     char why[160];
-    snprintf(why, sizeof why, "the music ends at %.2f s, before the score's last attack (%.2f s) rings out",
-             f.seconds, f.ring_out);
+    snprintf(why, sizeof why, "the music ends at %s, before the score's last attack (%.2f s) rings out",
+             length_text(f.seconds).c_str(), f.ring_out);
     return why;
 }
 
@@ -859,7 +870,7 @@ bool music_onsets_hold(const report_onsets &o)
 void music_print(const music_figures &f, FILE *out)
 {
     report_out o{out, 0};
-    fprintf(out, "length                 %.2f s\n", f.seconds);
+    fprintf(out, "length                 %s\n", length_text(f.seconds).c_str());
     if (!std::isnan(f.integrated))
         fprintf(out, "integrated loudness    %.1f LUFS   (target -16 +-1: %s)\n", f.integrated,
                 verdict(std::fabs(f.integrated + 16.0) <= 1.0));

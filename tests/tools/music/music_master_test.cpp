@@ -287,6 +287,7 @@ TEST(MusicReport, TheShowsMusicMeetsItsFigures)
 // (and a figure that is one number is NaN), the report counts them, and none
 // prints a made-up number. Each fixture names every figure it cannot
 // measure, so one more fails too; the thresholds stand between two rows.
+// The music's length reads the same in every line that gives it.
 TEST(MusicReport, FiguresItCannotMeasureSayNotMeasured)
 {
     const std::string form = "section 1-2 intro\nsection 3-4 hook\nsection 5-6 theme\nsection 7-8 cascade\n"
@@ -321,7 +322,7 @@ TEST(MusicReport, FiguresItCannotMeasureSayNotMeasured)
         double seconds;
         std::vector<std::string> unmeasured;  // but those always unmeasured
         double silent_for = 0;                // seconds of digital silence the music starts with
-        std::string says = "";                // a line the report prints
+        std::vector<std::string> says = {};   // lines the report prints, one after another
     } fixtures[] = {
         {"the return renamed", form + "section 11-12 reprise\n" + piano, 26, no_return},
         {"no sections", piano, 26, no_sections},
@@ -354,21 +355,22 @@ TEST(MusicReport, FiguresItCannotMeasureSayNotMeasured)
         // silent; those that take in some of the return count on neither
         // side.
         {"the return at bar 3 after silence", "section 3-4 return\n" + piano, 26, only_return, 3.78,
-         "loudest 3 s from 3.8 s to the end -15.8 LUFS, before silent   (at least as loud: ok)"},
+         {"loudest 3 s from 3.8 s to the end -15.8 LUFS, before silent   (at least as loud: ok)"}},
         {"under one gating block", first_bar, 0.02, plus(under_a_second, {"integrated loudness"})},
-        // Rounded, the length would read as the block.
+        // 19152 frames. Rounded, the length would read as the block.
         {"just under one gating block", first_bar, 0.399, plus(under_a_second, {"integrated loudness"}), 0,
-         "integrated loudness    not measured: the music holds 399 ms, under one 400 ms gating block"},
+         {"length                 399 ms",
+          "integrated loudness    not measured: the music holds 399 ms, under one 400 ms gating block"}},
         {"one gating block", first_bar, 0.4, under_a_second},
         {"20 s of silence", piano, 20, plus(plus(no_sections, no_ring_out), {"piano rows heard", "integrated loudness"}),
-         20, "integrated loudness    not measured: no 400 ms block of the music is over the -70 LUFS absolute gate"},
+         20, {"integrated loudness    not measured: no 400 ms block of the music is over the -70 LUFS absolute gate"}},
         {"0.5 s of silence", first_bar, 0.5, plus(under_a_second, {"integrated loudness"}), 0.5},
         // Silent at both ends of the ring-out's fall: no fall is defined.
         {"20 s of silence rung out", first_bar, 20,
          plus(no_sections, {"integrated loudness", "longest stretch below -24 LUFS short-term before the ring-out",
                             "ring-out: momentary loudness fall", "piano rows heard"}),
-         20, "ring-out: momentary loudness fall not measured: the music is digital silence both 2 s before the fade "
-             "and at it"},
+         20, {"ring-out: momentary loudness fall not measured: the music is digital silence both 2 s before the fade "
+              "and at it"}},
     };
     for (const fixture &x : fixtures) {
         SCOPED_TRACE(x.name);
@@ -404,9 +406,13 @@ TEST(MusicReport, FiguresItCannotMeasureSayNotMeasured)
             EXPECT_EQ(std::isnan(value), std::count(expected.begin(), expected.end(), name) == 1) << name;
         for (const char *made_up : {"nan", "inf", "1000000000"})
             EXPECT_EQ(report.find(made_up), std::string::npos) << made_up << " in\n" << report;
-        if (!x.says.empty()) {
-            EXPECT_NE(report.find("\n" + x.says + "\n"), std::string::npos) << x.says << " missing in\n" << report;
-        }
+        std::string says;
+        for (const std::string &line : x.says)
+            says += line + "\n";
+        EXPECT_NE(("\n" + report).find("\n" + says), std::string::npos) << says << "missing in\n" << report;
+        std::string length = report.substr(23, report.find('\n') - 23);
+        for (size_t at = 0; (at = report.find("the music ends at ", at)) != std::string::npos; at++)
+            EXPECT_EQ(report.compare(at + 18, length.size() + 1, length + ","), 0) << report;
     }
 }
 
