@@ -229,13 +229,12 @@ std::string unmeasured_ending_span(const music_figures &f)
 }
 
 // Why the momentary fall was not measured (it is NaN): the music does not
-// hold its span, or is silent at both its ends, where no fall is defined.
-// Empty when it was.
+// hold its span, or is digital silence where it starts. Empty when it was.
 std::string unmeasured_ending_fall(const music_figures &f)
 {
     std::string why = unmeasured_ending_span(f);
     if (why.empty() && std::isnan(f.ending_fall))
-        why = "the music is digital silence both 2 s before the fade and at it";
+        why = "the music is digital silence 2 s before the fade: nothing falls from there";
     return why;
 }
 
@@ -278,8 +277,12 @@ void measure_ending(const std::vector<int16_t> &x, const std::vector<double> &mo
     if (!rings_out(f))
         return;
     int64_t fade = (int64_t)mono.size() - (int64_t)(master_fade_seconds * rate);
-    if (unmeasured_ending_span(f).empty())
-        f.ending_fall = loudness_momentary(x, fade - 2 * rate) - loudness_momentary(x, fade);
+    if (unmeasured_ending_span(f).empty()) {
+        // Digital silence reads -inf: from it no fall is defined, into it
+        // the fall is whole.
+        double before = loudness_momentary(x, fade - 2 * rate);
+        f.ending_fall = before == -HUGE_VAL ? NAN : before - loudness_momentary(x, fade);
+    }
     f.low_drop_db = 0;
     f.low_drop_at = 0;
     int held = 0;
@@ -700,9 +703,12 @@ void print_form(const music_figures &f, report_out &o)
                 f.presence_db, hook.c_str(), verdict(f.presence_db >= -8.0));
     else
         not_measured(o, "theme and cascade 2-5 kHz over 0.5-2 kHz", unmeasured_span(f, "theme", "cascade"));
+    char fall[32] = "to digital silence";
+    if (f.ending_fall != HUGE_VAL)
+        snprintf(fall, sizeof fall, "%.1f LU", f.ending_fall);
     if (!std::isnan(f.ending_fall))
-        fprintf(out, "ring-out: momentary loudness falls %.1f LU over the 2 s before the fade   (at least 8: %s)\n",
-                f.ending_fall, verdict(f.ending_fall >= 8.0));
+        fprintf(out, "ring-out: momentary loudness falls %s over the 2 s before the fade   (at least 8: %s)\n", fall,
+                verdict(f.ending_fall >= 8.0));
     else
         not_measured(o, "ring-out: momentary loudness fall", unmeasured_ending_fall(f));
     why = unmeasured_low_drop(f);

@@ -92,7 +92,10 @@ struct music_figures {
                                        // and of those that end by it (-inf: silent)
     double intro_low_mids_db;          // the intro's 200-500 Hz over its 0.5-2 kHz, per octave
     double presence_db, hook_presence_db;  // 2-5 kHz over 0.5-2 kHz per octave: theme and cascade, hook
-    double ending_fall;                // LU the momentary loudness falls over the 2 s before the fade
+    double ending_fall;                // LU the momentary loudness falls over the 2 s before the fade;
+                                       // +inf into digital silence ("falls to digital silence", and
+                                       // meets its target), NaN out of it (a rise from silence, or
+                                       // silence at both ends: not measured)
     double low_drop_db, low_drop_at;   // the steepest 0.25 s fall below 150 Hz after the last attack, and when
     bool alone = false;                // the parts alone were measured
     std::vector<report_margin> margins;

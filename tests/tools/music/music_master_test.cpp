@@ -321,8 +321,8 @@ TEST(MusicReport, FiguresItCannotMeasureSayNotMeasured)
         std::string score;
         double seconds;
         std::vector<std::string> unmeasured;  // but those always unmeasured
-        double silent_for = 0;                // seconds of digital silence the music starts with
-        std::vector<std::string> says = {};   // lines the report prints, one after another
+        std::pair<double, double> silent = {0, 0};  // seconds from and to which the music is digital silence
+        std::vector<std::string> says = {};         // lines the report prints, one after another
     } fixtures[] = {
         {"the return renamed", form + "section 11-12 reprise\n" + piano, 26, no_return},
         {"no sections", piano, 26, no_sections},
@@ -354,29 +354,42 @@ TEST(MusicReport, FiguresItCannotMeasureSayNotMeasured)
         // 3.78 s in, after silence: the whole 3 s that end by it are
         // silent; those that take in some of the return count on neither
         // side.
-        {"the return at bar 3 after silence", "section 3-4 return\n" + piano, 26, only_return, 3.78,
+        {"the return at bar 3 after silence", "section 3-4 return\n" + piano, 26, only_return, {0, 3.78},
          {"loudest 3 s from 3.8 s to the end -15.8 LUFS, before silent   (at least as loud: ok)"}},
         {"under one gating block", first_bar, 0.02, plus(under_a_second, {"integrated loudness"})},
         // 19152 frames. Rounded, the length would read as the block.
-        {"just under one gating block", first_bar, 0.399, plus(under_a_second, {"integrated loudness"}), 0,
+        {"just under one gating block", first_bar, 0.399, plus(under_a_second, {"integrated loudness"}), {0, 0},
          {"length                 399 ms",
           "integrated loudness    not measured: the music holds 399 ms, under one 400 ms gating block"}},
         {"one gating block", first_bar, 0.4, under_a_second},
         {"20 s of silence", piano, 20, plus(plus(no_sections, no_ring_out), {"piano rows heard", "integrated loudness"}),
-         20, {"integrated loudness    not measured: no 400 ms block of the music is over the -70 LUFS absolute gate"}},
-        {"0.5 s of silence", first_bar, 0.5, plus(under_a_second, {"integrated loudness"}), 0.5},
-        // Silent at both ends of the ring-out's fall: no fall is defined.
+         {0, 20},
+         {"integrated loudness    not measured: no 400 ms block of the music is over the -70 LUFS absolute gate"}},
+        {"0.5 s of silence", first_bar, 0.5, plus(under_a_second, {"integrated loudness"}), {0, 0.5}},
+        // The ring-out's fall from 2 s before the fade (19 s) to it: from
+        // silence (at either end or both) none is defined; into it, the
+        // fall is whole.
         {"20 s of silence rung out", first_bar, 20,
          plus(no_sections, {"integrated loudness", "longest stretch below -24 LUFS short-term before the ring-out",
                             "ring-out: momentary loudness fall", "piano rows heard"}),
-         20, {"ring-out: momentary loudness fall not measured: the music is digital silence both 2 s before the fade "
-              "and at it"}},
+         {0, 20}, {"ring-out: momentary loudness fall not measured: the music is digital silence 2 s before the fade: "
+              "nothing falls from there"}},
+        {"a ring-out rising out of silence", first_bar, 20,
+         plus(no_sections, {"longest stretch below -24 LUFS short-term before the ring-out",
+                            "ring-out: momentary loudness fall", "piano rows heard"}),
+         {0, 17}, {"ring-out: momentary loudness fall not measured: the music is digital silence 2 s before the fade: "
+              "nothing falls from there"}},
+        {"a ring-out falling into silence", first_bar, 20,
+         plus(no_sections, {"longest stretch below -24 LUFS short-term before the ring-out", "piano rows heard"}),
+         {18.6, 20},
+         {"ring-out: momentary loudness falls to digital silence over the 2 s before the fade   (at least 8: ok)"}},
     };
     for (const fixture &x : fixtures) {
         SCOPED_TRACE(x.name);
         master_result m = master_mix(test_mix(x.seconds));
-        std::fill_n(m.samples.begin(), std::min(m.samples.size(), 2 * (size_t)std::lround(x.silent_for * music_rate)),
-                    0);
+        size_t to = std::min(m.samples.size(), 2 * (size_t)std::lround(x.silent.second * music_rate));
+        std::fill(m.samples.begin() + std::min(to, 2 * (size_t)std::lround(x.silent.first * music_rate)),
+                  m.samples.begin() + to, 0);
         music_figures f = music_measure(m.samples, parse_score(x.score));
         std::string report = printed(f);
         std::vector<std::string> expected = plus(x.unmeasured, always), found;
