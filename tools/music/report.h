@@ -33,7 +33,10 @@ struct report_section {
     int first_bar = 0, last_bar = 0;
     std::string melody;              // the part carrying its tune, or empty
     double start = 0, end = 0;       // seconds
-    bool measured = false;           // the music holds it whole; else the figures below are NaN
+    bool measured = false;           // the music holds it whole, a whole short-term window lies in it,
+                                     // and it is not silent; else the figures below are NaN
+    bool silent = false;             // 3 s of digital silence end in it that would be its low, or the
+                                     // end of an endless fall
     double mean = NAN, low = NAN, high = NAN;  // short-term LUFS: power mean, lowest, highest
     double fall = NAN;               // LU: the largest fall within 3 s into a value in it
     // From the parts alone, at the mix's gain (NaN or empty unmeasured):
@@ -80,8 +83,9 @@ bool music_onsets_hold(const report_onsets &o);
 
 // A figure the music or the score does not allow to measure (a section the
 // score does not name, or the music ends before, or a stretch it spans that
-// is empty or runs backwards) is NaN, and the report prints it as not
-// measured.
+// is empty or runs backwards, or digital silence where it reads) is NaN, and
+// the report prints it as not measured. The peaks of digital silence are
+// -inf, printed "silent".
 struct music_figures {
     double seconds;
     double integrated;                 // LUFS
@@ -103,11 +107,11 @@ struct music_figures {
     double quiet_seconds;              // longest short-term stretch below -24 LUFS before the ring-out
     double sample_peak_db, true_peak_db;
     int clipped;                       // samples at full scale
-    double worst_mono_loss_db;         // over 1 s windows
+    double worst_mono_loss_db;         // over 1 s windows, those under -70 dB of full scale left out
     int worst_mono_second;
     int mono_seconds_over_3db;
     double dc;                         // the larger channel's mean, full scale 1
-    double sub_20hz_share;             // of the energy
+    double sub_20hz_share;             // of the energy (NaN: none, digital silence)
     int piano_notes, piano_heard;      // rows measured; of them, heard
     int piano_outside;                 // rows too near the music's ends, not measured
     std::vector<report_row> piano_unheard;
