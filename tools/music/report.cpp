@@ -57,14 +57,17 @@ double db(double power) { return 10.0 * std::log10(std::max(power, 1e-30)); }
 
 double time_of(size_t k) { return (double)((k + 1) * loudness_step) / rate; }
 
-// Whether the 3 s of short-term value k lie whole in [start, end].
+// Whether the 3 s of short-term value k lie whole in [start, end], both
+// ends included: a window may start on start and end on end, to 1e-9 s, so
+// that one meant to end on a bar line is not lost to rounding. Every figure
+// that reads whole windows in a stretch chooses them by this.
 bool window_within(size_t k, double start, double end)
 {
     return time_of(k) >= start + 3.0 - 1e-9 && time_of(k) <= end + 1e-9;
 }
 
-// The power mean of the short-term values every 0.5 s whose 3 s lie in
-// [start, end); NaN when none do.
+// The power mean of the short-term values every 0.5 s that lie whole in
+// [start, end]; NaN when none do.
 double section_mean(const std::vector<double> &short_term, double start, double end)
 {
     double power = 0;
@@ -93,6 +96,24 @@ double band_per_octave(const std::vector<double> &mono, double low_hz, double hi
     return db(sum / std::max<int64_t>(1, to - from) / std::log2(high_hz / low_hz));
 }
 
+// The integrated loudness averages the 400 ms blocks over its -70 LUFS
+// absolute gate: music shorter than one block, or with none over the gate,
+// has none to average.
+const double gating_block = 0.4;
+
+// The music's length as the report prints it, wherever it does: under one
+// gating block in whole ms, cut down, since rounded, 399.9 ms would read as
+// the block itself.
+std::string length_text(double seconds)
+{
+    char text[32];
+    if (seconds < gating_block)
+        snprintf(text, sizeof text, "%lld ms", (long long)(std::llround(seconds * rate) * 1000 / rate));
+    else
+        snprintf(text, sizeof text, "%.2f s", seconds);
+    return text;
+}
+
 const report_section *section_named(const std::vector<report_section> &sections, const char *name)
 {
     for (const report_section &s : sections)
@@ -111,8 +132,10 @@ std::string unmeasured_sections(const music_figures &f, std::initializer_list<co
         if (!s)
             snprintf(why, sizeof why, "the score names no section \"%s\"", name);
         else if (s->end > f.seconds)
-            snprintf(why, sizeof why, "the music ends at %.2f s, before the section \"%s\" (%.2f s)", f.seconds,
-                     name, s->end);
+            snprintf(why, sizeof why, "the music ends at %s, before the section \"%s\" (%.2f s)",
+                     length_text(f.seconds).c_str(), name, s->end);
+        else if (s->silent)
+            snprintf(why, sizeof why, "3 s of digital silence end in the section \"%s\"", name);
         else if (!s->measured)
             snprintf(why, sizeof why, "the section \"%s\" is shorter than the 3 s of short-term loudness", name);
         if (why[0])
@@ -155,20 +178,13 @@ std::string unmeasured_late(const music_figures &f)
     return why;
 }
 
-// The integrated loudness averages the 400 ms blocks over its -70 LUFS
-// absolute gate: music shorter than one block, or with none over the gate,
-// has none to average.
-const double gating_block = 0.4;
-
 // Why the integrated loudness was not measured (it is NaN). Empty when it
-// was. The length in whole ms, cut down: rounded, 399.9 ms would read as the
-// block itself.
+// was.
 std::string unmeasured_integrated(const music_figures &f)
 {
     char why[160] = "";
     if (f.seconds < gating_block)
-        snprintf(why, sizeof why, "the music holds %lld ms, under one 400 ms gating block",
-                 (long long)(std::llround(f.seconds * rate) * 1000 / rate));
+        snprintf(why, sizeof why, "the music holds %s, under one 400 ms gating block", length_text(f.seconds).c_str());
     else if (std::isnan(f.integrated))
         snprintf(why, sizeof why, "no 400 ms block of the music is over the -70 LUFS absolute gate");
     return why;
@@ -181,8 +197,8 @@ bool rings_out(const music_figures &f) { return f.ring_out < f.seconds - master_
 std::string before_ring_out(const music_figures &f)
 {
     char why[160];
-    snprintf(why, sizeof why, "the music ends at %.2f s, before the score's last attack (%.2f s) rings out",
-             f.seconds, f.ring_out);
+    snprintf(why, sizeof why, "the music ends at %s, before the score's last attack (%.2f s) rings out",
+             length_text(f.seconds).c_str(), f.ring_out);
     return why;
 }
 
@@ -215,13 +231,12 @@ std::string unmeasured_ending_span(const music_figures &f)
 }
 
 // Why the momentary fall was not measured (it is NaN): the music does not
-// hold its span, or is silent at both its ends, where no fall is defined.
-// Empty when it was.
+// hold its span, or is digital silence where it starts. Empty when it was.
 std::string unmeasured_ending_fall(const music_figures &f)
 {
     std::string why = unmeasured_ending_span(f);
     if (why.empty() && std::isnan(f.ending_fall))
-        why = "the music is digital silence both 2 s before the fade and at it";
+        why = "the music is digital silence 2 s before the fade: nothing falls from there";
     return why;
 }
 
@@ -234,8 +249,8 @@ std::string unmeasured_low_drop(const music_figures &f)
         return before_ring_out(f);
     char why[160] = "";
     if (std::isnan(f.low_drop_db))
-        snprintf(why, sizeof why, "300-2000 Hz holds in no 0.25 s from the score's last attack (%.2f s) to the fade "
-                 "(%.2f s)", f.ring_out, f.seconds - master_fade_seconds);
+        snprintf(why, sizeof why, "300-2000 Hz sounds and falls under 6 dB in no 0.25 s from the score's last attack "
+                 "(%.2f s) to the fade (%.2f s)", f.ring_out, f.seconds - master_fade_seconds);
     return why;
 }
 
@@ -264,8 +279,12 @@ void measure_ending(const std::vector<int16_t> &x, const std::vector<double> &mo
     if (!rings_out(f))
         return;
     int64_t fade = (int64_t)mono.size() - (int64_t)(master_fade_seconds * rate);
-    if (unmeasured_ending_span(f).empty())
-        f.ending_fall = loudness_momentary(x, fade - 2 * rate) - loudness_momentary(x, fade);
+    if (unmeasured_ending_span(f).empty()) {
+        // Digital silence reads -inf: from it no fall is defined, into it
+        // the fall is whole.
+        double before = loudness_momentary(x, fade - 2 * rate);
+        f.ending_fall = before == -HUGE_VAL ? NAN : before - loudness_momentary(x, fade);
+    }
     f.low_drop_db = 0;
     f.low_drop_at = 0;
     int held = 0;
@@ -282,13 +301,15 @@ void measure_ending(const std::vector<int16_t> &x, const std::vector<double> &mo
                 continue;
             sum += v * v;
             if ((i - from + 1) % frame == 0) {
-                level[b].push_back(db(sum / frame));
+                // Unfloored: a floor would hold 300-2000 Hz still where
+                // the music falls silent.
+                level[b].push_back(10.0 * std::log10(sum / frame));
                 sum = 0;
             }
         }
     }
     for (size_t k = 0; k + lag < level[3].size(); k++) {
-        if (level[3][k] - level[3][k + lag] >= 6.0)
+        if (!(level[3][k] - level[3][k + lag] < 6.0))  // NaN: silent at both ends
             continue;
         held++;
         for (int b = 0; b < 3; b++)
@@ -301,8 +322,10 @@ void measure_ending(const std::vector<int16_t> &x, const std::vector<double> &mo
         f.low_drop_db = f.low_drop_at = NAN;
 }
 
-// A section's short-term figures, when the music holds it whole and it is
-// long enough to hold a short-term value.
+// A section's short-term figures, when the music holds it whole, it is long
+// enough to hold a short-term value, and none of them reads digital silence
+// (-inf): a silent window in it would be its low, or the end of an endless
+// fall.
 void measure_section(const std::vector<double> &short_term, double seconds, report_section &s)
 {
     s.mean = s.end <= seconds ? section_mean(short_term, s.start, s.end) : NAN;
@@ -313,20 +336,42 @@ void measure_section(const std::vector<double> &short_term, double seconds, repo
     s.high = -HUGE_VAL;
     s.fall = 0;
     for (size_t k = 0; k < short_term.size(); k++) {
-        double t = time_of(k);
-        if (t >= s.start + 3.0 && t <= s.end) {
+        if (window_within(k, s.start, s.end)) {
             s.low = std::min(s.low, short_term[k]);
             s.high = std::max(s.high, short_term[k]);
         }
-        // A fall into the section: from up to 3 s before a value in it.
+        // A fall into the section: from up to 3 s before a value ending in
+        // it.
+        double t = time_of(k);
         for (size_t j = k; t >= s.start && t <= s.end && j-- > 0 && time_of(j) >= t - 3.0;)
             s.fall = std::max(s.fall, short_term[j] - short_term[k]);
+    }
+    s.silent = s.low == -HUGE_VAL || s.fall == HUGE_VAL;
+    if (s.silent) {
+        s.measured = false;
+        s.mean = s.low = s.high = s.fall = NAN;
+    }
+}
+
+// Short-term loudness of 3 s of digital silence is -inf: libebur128's
+// filters ring on after sound stops, and would read a floor of their own.
+void silence_short_term(const std::vector<int16_t> &x, std::vector<double> &short_term)
+{
+    int64_t frames = (int64_t)x.size() / 2, sound = -1, i = 0;  // sound: the last frame off zero
+    for (size_t k = 0; k < short_term.size(); k++) {
+        int64_t end = std::min<int64_t>((int64_t)(k + 1) * loudness_step, frames);
+        for (; i < end; i++)
+            if (x[2 * i] || x[2 * i + 1])
+                sound = i;
+        if (sound < end - 3 * rate)
+            short_term[k] = -HUGE_VAL;
     }
 }
 
 void measure_loudness(const std::vector<int16_t> &x, const score &sc, music_figures &f)
 {
     loudness_figures l = loudness_measure(x, true);
+    silence_short_term(x, l.short_term);
     f.integrated = f.seconds >= gating_block && std::isfinite(l.integrated) ? l.integrated : NAN;
     f.true_peak_db = l.true_peak_db;
     for (const score_section &p : sc.sections) {
@@ -344,12 +389,12 @@ void measure_loudness(const std::vector<int16_t> &x, const score &sc, music_figu
     if (unmeasured_late(f).empty()) {
         f.late_from = section_named(f.sections, "return")->start;
         f.late_peak = f.early_peak = -HUGE_VAL;
-        // Before: the whole 3 s that end by the return's start. A window
-        // that holds some of the return counts on neither side.
+        // Whole windows on either side of the return's start: one that
+        // holds some of it and some of what comes before counts on neither.
         for (size_t k = 0; k < l.short_term.size(); k++) {
-            if (time_of(k) - 3.0 >= f.late_from)
+            if (window_within(k, f.late_from, HUGE_VAL))
                 f.late_peak = std::max(f.late_peak, l.short_term[k]);
-            else if (window_within(k, 0, f.late_from))
+            if (window_within(k, 0, f.late_from))
                 f.early_peak = std::max(f.early_peak, l.short_term[k]);
         }
     }
@@ -373,11 +418,15 @@ void measure_level(const std::vector<int16_t> &x, music_figures &f)
         peak = std::max(peak, std::abs((int)v));
         f.clipped += v == 32767 || v == -32768;
     }
-    f.sample_peak_db = 20.0 * std::log10(std::max(peak, 1) / 32768.0);
+    // Digital silence has no peak, sampled or between the samples.
+    f.sample_peak_db = peak ? 20.0 * std::log10(peak / 32768.0) : -HUGE_VAL;
+    if (!peak)
+        f.true_peak_db = -HUGE_VAL;
     size_t frames = x.size() / 2;
-    f.worst_mono_loss_db = frames < (size_t)rate ? NAN : 0;  // not one whole second
+    f.worst_mono_loss_db = 0;
     f.worst_mono_second = 0;
     f.mono_seconds_over_3db = 0;
+    int folded = 0;
     for (size_t s = 0; (s + 1) * rate <= frames; s++) {
         double mono = 0, both = 0;
         for (size_t i = s * rate; i < (s + 1) * rate; i++) {
@@ -387,6 +436,7 @@ void measure_level(const std::vector<int16_t> &x, music_figures &f)
         }
         if (both / rate < 1e-7)  // silence: nothing to lose
             continue;
+        folded++;
         double loss = db(both) - db(mono);
         if (loss > f.worst_mono_loss_db) {
             f.worst_mono_loss_db = loss;
@@ -397,6 +447,8 @@ void measure_level(const std::vector<int16_t> &x, music_figures &f)
             f.mono_seconds.push_back((int)s);
         }
     }
+    if (!folded)
+        f.worst_mono_loss_db = NAN;
     double sum[2] = {0, 0}, energy = 0, low = 0;
     biquad_pair lp[2] = {butterworth4_low_pass(20, rate), butterworth4_low_pass(20, rate)};
     for (size_t i = 0; i < frames; i++)
@@ -408,7 +460,7 @@ void measure_level(const std::vector<int16_t> &x, music_figures &f)
             low += w * w;
         }
     f.dc = std::max(std::fabs(sum[0]), std::fabs(sum[1])) / (double)frames;
-    f.sub_20hz_share = energy > 0 ? low / energy : 0;
+    f.sub_20hz_share = energy > 0 ? low / energy : NAN;
 }
 
 // The energy at a note's first three harmonics (a sixth of an octave around
@@ -642,12 +694,12 @@ std::string signed_text(double v)
     return text;
 }
 
-// A short-term loudness as printed; digital silence's, -inf, as a word.
-std::string short_term_text(double lufs)
+// A level as printed; digital silence's, -inf, as a word.
+std::string level_text(double level, const char *format)
 {
     char text[32] = "silent";
-    if (lufs != -HUGE_VAL)
-        snprintf(text, sizeof text, "%.1f LUFS", lufs);
+    if (level != -HUGE_VAL)
+        snprintf(text, sizeof text, format, level);
     return text;
 }
 
@@ -674,7 +726,7 @@ void print_form(const music_figures &f, report_out &o)
         not_measured(o, "return against cascade", why);
     if (!std::isnan(f.late_from))
         fprintf(out, "loudest 3 s from %.1f s to the end %s, before %s   (at least as loud: %s)\n", f.late_from,
-                short_term_text(f.late_peak).c_str(), short_term_text(f.early_peak).c_str(),
+                level_text(f.late_peak, "%.1f LUFS").c_str(), level_text(f.early_peak, "%.1f LUFS").c_str(),
                 verdict(f.late_peak >= f.early_peak));
     else
         not_measured(o, "loudest 3 s from the return to the end", unmeasured_late(f));
@@ -697,9 +749,12 @@ void print_form(const music_figures &f, report_out &o)
                 f.presence_db, hook.c_str(), verdict(f.presence_db >= -8.0));
     else
         not_measured(o, "theme and cascade 2-5 kHz over 0.5-2 kHz", unmeasured_span(f, "theme", "cascade"));
+    char fall[32] = "to digital silence";
+    if (f.ending_fall != HUGE_VAL)
+        snprintf(fall, sizeof fall, "%.1f LU", f.ending_fall);
     if (!std::isnan(f.ending_fall))
-        fprintf(out, "ring-out: momentary loudness falls %.1f LU over the 2 s before the fade   (at least 8: %s)\n",
-                f.ending_fall, verdict(f.ending_fall >= 8.0));
+        fprintf(out, "ring-out: momentary loudness falls %s over the 2 s before the fade   (at least 8: %s)\n", fall,
+                verdict(f.ending_fall >= 8.0));
     else
         not_measured(o, "ring-out: momentary loudness fall", unmeasured_ending_fall(f));
     why = unmeasured_low_drop(f);
@@ -869,7 +924,7 @@ bool music_onsets_hold(const report_onsets &o)
 void music_print(const music_figures &f, FILE *out)
 {
     report_out o{out, 0};
-    fprintf(out, "length                 %.2f s\n", f.seconds);
+    fprintf(out, "length                 %s\n", length_text(f.seconds).c_str());
     if (!std::isnan(f.integrated))
         fprintf(out, "integrated loudness    %.1f LUFS   (target -16 +-1: %s)\n", f.integrated,
                 verdict(std::fabs(f.integrated + 16.0) <= 1.0));
@@ -902,8 +957,8 @@ void music_print(const music_figures &f, FILE *out)
     else
         not_measured(o, "longest stretch below -24 LUFS short-term before the ring-out", why);
     print_form(f, o);
-    fprintf(out, "sample peak            %.2f dBFS\n", f.sample_peak_db);
-    fprintf(out, "true peak (4x)         %.2f dBTP   (at most -1: %s)\n", f.true_peak_db,
+    fprintf(out, "sample peak            %s\n", level_text(f.sample_peak_db, "%.2f dBFS").c_str());
+    fprintf(out, "true peak (4x)         %s   (at most -1: %s)\n", level_text(f.true_peak_db, "%.2f dBTP").c_str(),
             verdict(f.true_peak_db <= -1.0));
     fprintf(out, "clipped samples        %d   (%s)\n", f.clipped, verdict(f.clipped == 0));
     if (!std::isnan(f.worst_mono_loss_db))
@@ -911,7 +966,9 @@ void music_print(const music_figures &f, FILE *out)
                 f.worst_mono_loss_db, f.worst_mono_second, f.mono_seconds_over_3db,
                 verdict(f.mono_seconds_over_3db == 0));
     else
-        not_measured(o, "mono fold-down loss", "the music is shorter than the 1 s windows");
+        not_measured(o, "mono fold-down loss",
+                     f.seconds < 1.0 ? "the music is shorter than the 1 s windows"
+                                     : "no whole second of the music reaches -70 dB of full scale (mean square)");
     if (!f.mono_seconds.empty()) {
         fprintf(out, "      seconds:");
         for (int second : f.mono_seconds)
@@ -919,8 +976,11 @@ void music_print(const music_figures &f, FILE *out)
         fprintf(out, "\n");
     }
     fprintf(out, "DC                     %.6f of full scale   (under 0.0001: %s)\n", f.dc, verdict(f.dc < 1e-4));
-    fprintf(out, "energy below 20 Hz     %.3f %%   (under 0.5 %%: %s)\n", 100.0 * f.sub_20hz_share,
-            verdict(f.sub_20hz_share < 0.005));
+    if (!std::isnan(f.sub_20hz_share))
+        fprintf(out, "energy below 20 Hz     %.3f %%   (under 0.5 %%: %s)\n", 100.0 * f.sub_20hz_share,
+                verdict(f.sub_20hz_share < 0.005));
+    else
+        not_measured(o, "energy below 20 Hz", "the music is digital silence");
     if (f.piano_notes) {
         double heard = (double)f.piano_heard / f.piano_notes;
         fprintf(out, "piano rows heard       %d of %d (first three harmonics up 3 dB in 25 ms), %.1f %%   "

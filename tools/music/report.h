@@ -33,7 +33,10 @@ struct report_section {
     int first_bar = 0, last_bar = 0;
     std::string melody;              // the part carrying its tune, or empty
     double start = 0, end = 0;       // seconds
-    bool measured = false;           // the music holds it whole; else the figures below are NaN
+    bool measured = false;           // the music holds it whole, a whole short-term window lies in it,
+                                     // and it is not silent; else the figures below are NaN
+    bool silent = false;             // 3 s of digital silence end in it that would be its low, or the
+                                     // end of an endless fall
     double mean = NAN, low = NAN, high = NAN;  // short-term LUFS: power mean, lowest, highest
     double fall = NAN;               // LU: the largest fall within 3 s into a value in it
     // From the parts alone, at the mix's gain (NaN or empty unmeasured):
@@ -80,19 +83,23 @@ bool music_onsets_hold(const report_onsets &o);
 
 // A figure the music or the score does not allow to measure (a section the
 // score does not name, or the music ends before, or a stretch it spans that
-// is empty or runs backwards) is NaN, and the report prints it as not
-// measured.
+// is empty or runs backwards, or digital silence where it reads) is NaN, and
+// the report prints it as not measured. The peaks of digital silence are
+// -inf, printed "silent".
 struct music_figures {
     double seconds;
     double integrated;                 // LUFS
     std::vector<report_section> sections;  // as the score names them
     double ring_out;                   // seconds: the score's last attack
     double late_from;                  // seconds: the return's start
-    double late_peak, early_peak;      // the loudest short-term LUFS from there to the end, and of the
-                                       // whole 3 s that end by it (-inf: silent)
+    double late_peak, early_peak;      // the loudest whole 3 s (short-term LUFS) from there to the end,
+                                       // and of those that end by it (-inf: silent)
     double intro_low_mids_db;          // the intro's 200-500 Hz over its 0.5-2 kHz, per octave
     double presence_db, hook_presence_db;  // 2-5 kHz over 0.5-2 kHz per octave: theme and cascade, hook
-    double ending_fall;                // LU the momentary loudness falls over the 2 s before the fade
+    double ending_fall;                // LU the momentary loudness falls over the 2 s before the fade;
+                                       // +inf into digital silence ("falls to digital silence", and
+                                       // meets its target), NaN out of it (a rise from silence, or
+                                       // silence at both ends: not measured)
     double low_drop_db, low_drop_at;   // the steepest 0.25 s fall below 150 Hz after the last attack, and when
     bool alone = false;                // the parts alone were measured
     std::vector<report_margin> margins;
@@ -100,11 +107,11 @@ struct music_figures {
     double quiet_seconds;              // longest short-term stretch below -24 LUFS before the ring-out
     double sample_peak_db, true_peak_db;
     int clipped;                       // samples at full scale
-    double worst_mono_loss_db;         // over 1 s windows
+    double worst_mono_loss_db;         // over 1 s windows, those under -70 dB of full scale left out
     int worst_mono_second;
     int mono_seconds_over_3db;
     double dc;                         // the larger channel's mean, full scale 1
-    double sub_20hz_share;             // of the energy
+    double sub_20hz_share;             // of the energy (NaN: none, digital silence)
     int piano_notes, piano_heard;      // rows measured; of them, heard
     int piano_outside;                 // rows too near the music's ends, not measured
     std::vector<report_row> piano_unheard;

@@ -283,10 +283,13 @@ TEST(MusicReport, TheShowsMusicMeetsItsFigures)
 // Figures over sections the score does not name, or the music does not hold
 // whole, over stretches that are empty or run backwards, over less music
 // than their window or none loud enough for the integrated loudness's gate,
-// and figures past the music's end: each says it was not measured and why
-// (and a figure that is one number is NaN), the report counts them, and none
-// prints a made-up number. Each fixture names every figure it cannot
-// measure, so one more fails too; the thresholds stand between two rows.
+// over digital silence (of the whole music or of the stretch they read), and
+// figures past the music's end: each says it was not measured and why (and
+// a figure that is one number is NaN), the report counts them, and none
+// prints a made-up number or a floor of silence. Each fixture names every
+// figure it cannot measure, so one more fails too; the thresholds stand
+// between two rows.
+// The music's length reads the same in every line that gives it.
 TEST(MusicReport, FiguresItCannotMeasureSayNotMeasured)
 {
     const std::string form = "section 1-2 intro\nsection 3-4 hook\nsection 5-6 theme\nsection 7-8 cascade\n"
@@ -320,8 +323,8 @@ TEST(MusicReport, FiguresItCannotMeasureSayNotMeasured)
         std::string score;
         double seconds;
         std::vector<std::string> unmeasured;  // but those always unmeasured
-        double silent_for = 0;                // seconds of digital silence the music starts with
-        std::string says = "";                // a line the report prints
+        std::pair<double, double> silent = {0, 0};  // seconds from and to which the music is digital silence
+        std::vector<std::string> says = {};         // lines the report prints, one after another
     } fixtures[] = {
         {"the return renamed", form + "section 11-12 reprise\n" + piano, 26, no_return},
         {"no sections", piano, 26, no_sections},
@@ -353,28 +356,83 @@ TEST(MusicReport, FiguresItCannotMeasureSayNotMeasured)
         // 3.78 s in, after silence: the whole 3 s that end by it are
         // silent; those that take in some of the return count on neither
         // side.
-        {"the return at bar 3 after silence", "section 3-4 return\n" + piano, 26, only_return, 3.78,
-         "loudest 3 s from 3.8 s to the end -15.8 LUFS, before silent   (at least as loud: ok)"},
-        {"under one gating block", first_bar, 0.02, plus(under_a_second, {"integrated loudness"})},
-        // Rounded, the length would read as the block.
-        {"just under one gating block", first_bar, 0.399, plus(under_a_second, {"integrated loudness"}), 0,
-         "integrated loudness    not measured: the music holds 399 ms, under one 400 ms gating block"},
+        {"the return at bar 3 after silence", "section 3-4 return\n" + piano, 26, only_return, {0, 3.78},
+         {"loudest 3 s from 3.8 s to the end -15.8 LUFS, before silent   (at least as loud: ok)"}},
+        // Under one gating block the master finds no loudness to set; what
+        // it gives is digital silence.
+        {"under one gating block", first_bar, 0.02,
+         plus(under_a_second, {"integrated loudness", "energy below 20 Hz"})},
+        // 19152 frames. Rounded, the length would read as the block.
+        {"just under one gating block", first_bar, 0.399,
+         plus(under_a_second, {"integrated loudness", "energy below 20 Hz"}), {0, 0},
+         {"length                 399 ms",
+          "integrated loudness    not measured: the music holds 399 ms, under one 400 ms gating block"}},
         {"one gating block", first_bar, 0.4, under_a_second},
-        {"20 s of silence", piano, 20, plus(plus(no_sections, no_ring_out), {"piano rows heard", "integrated loudness"}),
-         20, "integrated loudness    not measured: no 400 ms block of the music is over the -70 LUFS absolute gate"},
-        {"0.5 s of silence", first_bar, 0.5, plus(under_a_second, {"integrated loudness"}), 0.5},
-        // Silent at both ends of the ring-out's fall: no fall is defined.
+        {"20 s of silence", piano, 20,
+         plus(plus(no_sections, no_ring_out),
+              {"piano rows heard", "integrated loudness", "mono fold-down loss", "energy below 20 Hz"}),
+         {0, 20},
+         {"integrated loudness    not measured: no 400 ms block of the music is over the -70 LUFS absolute gate"}},
+        {"0.5 s of silence", first_bar, 0.5, plus(under_a_second, {"integrated loudness", "energy below 20 Hz"}),
+         {0, 0.5}},
+        // The ring-out's fall from 2 s before the fade (19 s) to it: from
+        // silence (at either end or both) none is defined; into it, the
+        // fall is whole.
         {"20 s of silence rung out", first_bar, 20,
-         plus(no_sections, {"integrated loudness", "longest stretch below -24 LUFS short-term before the ring-out",
+         plus(plus(no_sections, no_ring_out),
+              {"integrated loudness", "piano rows heard", "mono fold-down loss", "energy below 20 Hz"}),
+         {0, 20},
+         {"ring-out: momentary loudness fall not measured: the music is digital silence 2 s before the fade: "
+          "nothing falls from there",
+          "ring-out: fall below 150 Hz not measured: 300-2000 Hz sounds and falls under 6 dB in no 0.25 s from the "
+          "score's last attack (0.00 s) to the fade (19.00 s)"}},
+        {"a ring-out rising out of silence", first_bar, 20,
+         plus(no_sections, {"longest stretch below -24 LUFS short-term before the ring-out",
                             "ring-out: momentary loudness fall", "piano rows heard"}),
-         20, "ring-out: momentary loudness fall not measured: the music is digital silence both 2 s before the fade "
-             "and at it"},
+         {0, 17},
+         {"ring-out: momentary loudness fall not measured: the music is digital silence 2 s before the fade: "
+          "nothing falls from there"}},
+        {"a ring-out falling into silence", first_bar, 20,
+         plus(no_sections, {"longest stretch below -24 LUFS short-term before the ring-out", "piano rows heard"}),
+         {18.6, 20},
+         {"ring-out: momentary loudness falls to digital silence over the 2 s before the fade   (at least 8: ok)",
+          "ring-out: below 150 Hz falls at most 4.6 dB in 0.25 s (at 4.75 s) while 300-2000 Hz holds   "
+          "(at most 18: ok)"}},
+        // A window of digital silence in the intro is its low; its mean,
+        // over whole windows every 0.5 s, still takes in sound.
+        {"the intro's first 3.2 s silent", form + "section 11-12 return\n" + piano, 26,
+         {"  intro              bars  1- 2", "intro 200-500 Hz over 0.5-2 kHz"}, {0, 3.2},
+         {"  intro              bars  1- 2 not measured: 3 s of digital silence end in the section \"intro\""}},
+        // Silent from 4.6 s to 7.7 s: the theme's first value (the 3 s to
+        // 7.6 s) falls into silence, and each whole window in it takes in
+        // sound.
+        {"a fall into silence entering the theme", form + "section 11-12 return\n" + piano, 26,
+         {"  theme              bars  5- 6", "theme against hook", "theme and cascade 2-5 kHz over 0.5-2 kHz"},
+         {4.6, 7.7}},
+        // The show's score over a silent render (a soundfont missing, say):
+        // nothing reads as a balanced mix, and what silence has (no
+        // clipping, no DC) stays.
+        {"the show's score over silence", read_file("tools/score/score.txt"), 91,
+         plus(plus(no_sections, {"  intro              bars  1-14", "  hook               bars 15-22",
+                                 "  theme              bars 23-29", "  cascade            bars 30-34",
+                                 "  tom break          bars 35-38", "  return             bars 39-44",
+                                 "  ending             bars 45-46"}),
+              {"integrated loudness", "ring-out: momentary loudness fall", "ring-out: fall below 150 Hz",
+               "mono fold-down loss", "energy below 20 Hz"}),
+         {0, 91},
+         {"sample peak            silent", "true peak (4x)         silent   (at most -1: ok)",
+          "clipped samples        0   (ok)",
+          "mono fold-down loss    not measured: no whole second of the music reaches -70 dB of full scale (mean "
+          "square)",
+          "DC                     0.000000 of full scale   (under 0.0001: ok)",
+          "energy below 20 Hz     not measured: the music is digital silence"}},
     };
     for (const fixture &x : fixtures) {
         SCOPED_TRACE(x.name);
         master_result m = master_mix(test_mix(x.seconds));
-        std::fill_n(m.samples.begin(), std::min(m.samples.size(), 2 * (size_t)std::lround(x.silent_for * music_rate)),
-                    0);
+        size_t to = std::min(m.samples.size(), 2 * (size_t)std::lround(x.silent.second * music_rate));
+        std::fill(m.samples.begin() + std::min(to, 2 * (size_t)std::lround(x.silent.first * music_rate)),
+                  m.samples.begin() + to, 0);
         music_figures f = music_measure(m.samples, parse_score(x.score));
         std::string report = printed(f);
         std::vector<std::string> expected = plus(x.unmeasured, always), found;
@@ -399,14 +457,26 @@ TEST(MusicReport, FiguresItCannotMeasureSayNotMeasured)
             {"ring-out: momentary loudness fall", f.ending_fall},
             {"ring-out: fall below 150 Hz", f.low_drop_db},
             {"mono fold-down loss", f.worst_mono_loss_db},
+            {"energy below 20 Hz", f.sub_20hz_share},
         };
         for (const auto &[name, value] : figures)
             EXPECT_EQ(std::isnan(value), std::count(expected.begin(), expected.end(), name) == 1) << name;
-        for (const char *made_up : {"nan", "inf", "1000000000"})
-            EXPECT_EQ(report.find(made_up), std::string::npos) << made_up << " in\n" << report;
-        if (!x.says.empty()) {
-            EXPECT_NE(report.find("\n" + x.says + "\n"), std::string::npos) << x.says << " missing in\n" << report;
+        for (const report_section &s : f.sections) {
+            char name[64];
+            snprintf(name, sizeof name, "  %-18s bars %2d-%2d", s.name.c_str(), s.first_bar, s.last_bar);
+            for (double value : {s.mean, s.low, s.high, s.fall})
+                EXPECT_EQ(std::isnan(value), std::count(expected.begin(), expected.end(), name) == 1) << name;
         }
+        // Floors of silence: short-term loudness, true and sample peak.
+        for (const char *made_up : {"nan", "inf", "1000000000", "-300.0", "-200.00", "-90.31"})
+            EXPECT_EQ(report.find(made_up), std::string::npos) << made_up << " in\n" << report;
+        std::string says;
+        for (const std::string &line : x.says)
+            says += line + "\n";
+        EXPECT_NE(("\n" + report).find("\n" + says), std::string::npos) << says << "missing in\n" << report;
+        std::string length = report.substr(23, report.find('\n') - 23);
+        for (size_t at = 0; (at = report.find("the music ends at ", at)) != std::string::npos; at++)
+            EXPECT_EQ(report.compare(at + 18, length.size() + 1, length + ","), 0) << report;
     }
 }
 
@@ -484,6 +554,7 @@ TEST(MusicReport, MelodyMarginOnItsOwnPartials)
     int64_t n = 4 * music_rate;
     for (music_audio &p : parts)
         p.left.assign(n, 0.0f), p.right.assign(n, 0.0f);
+    music_audio mix = parts[0];
     for (int64_t i = 0; i < n; i++) {
         double t = (double)i / music_rate;
         // The tune's two partials; the rest at 110 Hz and under the tune's
@@ -493,9 +564,10 @@ TEST(MusicReport, MelodyMarginOnItsOwnPartials)
                       0.005 * std::sin(2 * M_PI * 880 * t);
         parts[0].left[i] = parts[0].right[i] = (float)tune;
         parts[1].left[i] = parts[1].right[i] = (float)rest;
+        mix.left[i] = mix.right[i] = (float)(tune + rest);
     }
-    std::vector<int16_t> mix(2 * n, 0);
-    music_figures f = music_measure(mix, s);
+    // The mix the parts make: over a silent one no section is measured.
+    music_figures f = music_measure(interleave(mix), s);
     music_measure_parts(parts, {}, s, f);
     ASSERT_EQ(f.margins.size(), 1u);
     EXPECT_EQ(f.margins[0].part, "tune");
