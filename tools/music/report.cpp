@@ -77,7 +77,7 @@ double section_mean(const std::vector<double> &short_term, double start, double 
             power += std::pow(10.0, short_term[k] / 10.0);
             n++;
         }
-    return n ? db(power / n) : NAN;
+    return !n ? NAN : power > 0 ? db(power / n) : -HUGE_VAL;
 }
 
 // Mean power per octave of the mono sound between two corners, over frames
@@ -355,7 +355,8 @@ void measure_section(const std::vector<double> &short_term, double seconds, repo
 
 // Short-term loudness of 3 s of digital silence is -inf: libebur128's
 // filters ring on after sound stops, and would read a floor of their own.
-void silence_short_term(const std::vector<int16_t> &x, std::vector<double> &short_term)
+template <typename sample>
+void silence_short_term(const std::vector<sample> &x, std::vector<double> &short_term)
 {
     int64_t frames = (int64_t)x.size() / 2, sound = -1, i = 0;  // sound: the last frame off zero
     for (size_t k = 0; k < short_term.size(); k++) {
@@ -465,7 +466,8 @@ void measure_level(const std::vector<int16_t> &x, music_figures &f)
 
 // The energy at a note's first three harmonics (a sixth of an octave around
 // each, run forwards and backwards so it adds no delay) in the 25 ms from
-// frame e against the 25 ms before, dB.
+// frame e against the 25 ms before, dB; NaN when the 25 ms from e are
+// digital silence there, which rises from nothing it can measure.
 double harmonics_rise_db(const std::vector<double> &mono, int64_t e, int note)
 {
     double f0 = 440.0 * std::pow(2.0, (note - 69) / 12.0);
@@ -484,7 +486,7 @@ double harmonics_rise_db(const std::vector<double> &mono, int64_t e, int note)
         for (int64_t i = e; i < std::min(e + 25 * ms, to); i++)
             after += band[i - from] * band[i - from];
     }
-    return db(after) - db(before);
+    return after > 0 ? db(after) - db(before) : NAN;
 }
 
 void measure_piano(const std::vector<double> &mono, const score &s, music_figures &f)
@@ -622,6 +624,8 @@ void measure_margin(const std::vector<double> &melody, const std::vector<double>
         louder += p.louder;
         if (p.own > 0)
             margins.push_back(db(p.own) - db(p.others));
+        else
+            m.silent++;
     }
     m.notes = (int)margins.size();
     if (margins.empty())
@@ -707,9 +711,13 @@ void print_rows(const std::vector<report_row> &rows, const char *unit, FILE *out
 {
     if (rows.size() > most)
         fprintf(out, "      (the %zu worst of %zu)\n", most, rows.size());
-    for (const report_row &r : std::vector<report_row>(rows.begin(), rows.begin() + std::min(most, rows.size())))
-        fprintf(out, "      row %3zu  %-22s note %3d  velocity %3d  %+.2f %s\n", r.row, r.where.c_str(), r.note,
-                r.velocity, r.value, unit);
+    for (const report_row &r : std::vector<report_row>(rows.begin(), rows.begin() + std::min(most, rows.size()))) {
+        fprintf(out, "      row %3zu  %-22s note %3d  velocity %3d  ", r.row, r.where.c_str(), r.note, r.velocity);
+        if (std::isnan(r.value))
+            fprintf(out, "silent\n");
+        else
+            fprintf(out, "%+.2f %s\n", r.value, unit);
+    }
 }
 
 // The form's figures against the arrangement's targets.
@@ -774,18 +782,21 @@ void print_form(const music_figures &f, report_out &o)
             not_measured(o, "  " + s.name, unmeasured_sections(f, {s.name.c_str()}));
             continue;
         }
-        fprintf(out, "  %-18s loudest %-8s %6.1f   ", s.name.c_str(), s.loudest.c_str(), s.loudest_lufs);
+        fprintf(out, "  %-18s loudest %-8s %6s   ", s.name.c_str(), s.loudest.c_str(),
+                level_text(s.loudest_lufs, "%6.1f").c_str());
         if (s.melody.empty())
             fprintf(out, "melody none   (no melody named)\n");
         else
-            fprintf(out, "melody %-8s %6.1f   (the melody loudest: %s)\n", s.melody.c_str(), s.melody_lufs,
-                    verdict(s.loudest == s.melody));
+            fprintf(out, "melody %-8s %6s   (the melody loudest: %s)\n", s.melody.c_str(),
+                    level_text(s.melody_lufs, "%6.1f").c_str(), verdict(s.loudest == s.melody));
     }
     fprintf(out, "melodies over the rest on their own partials (median over notes; share where the rest is louder):\n");
     for (const report_margin &m : f.margins) {
         if (!m.notes) {
             std::string why = unmeasured_sections(f, {m.section.c_str()});
-            not_measured(o, "  " + m.section + " " + m.part, why.empty() ? "none of its notes lasts 20 ms" : why);
+            if (why.empty())
+                why = m.silent ? "its notes are digital silence alone" : "none of its notes lasts 20 ms";
+            not_measured(o, "  " + m.section + " " + m.part, why);
             continue;
         }
         double target = m.section == "intro" ? 10.0 : 18.0;
@@ -881,7 +892,9 @@ void music_measure_parts(const std::vector<music_audio> &wet, const std::vector<
     }
     double gain = std::pow(10.0, (master_loudness - loudness_measure(interleaved_of(sum, 1.0), false).integrated) / 20.0);
     for (size_t p = 0; p < wet.size() && p < s.parts.size(); p++) {
-        std::vector<double> st = loudness_measure(interleaved_of(wet[p], gain), true).short_term;
+        std::vector<float> part = interleaved_of(wet[p], gain);
+        std::vector<double> st = loudness_measure(part, true).short_term;
+        silence_short_term(part, st);
         for (report_section &section : f.sections) {
             if (!section.measured)
                 continue;

@@ -25,7 +25,8 @@ struct report_row {
     size_t row;
     std::string where;  // bar and beat
     int note, velocity;
-    double value;       // dB of rise, or ms of onset offset
+    double value;       // dB of rise (NaN: the harmonics are digital silence after it), or ms of
+                        // onset offset
 };
 
 struct report_section {
@@ -48,6 +49,7 @@ struct report_section {
 struct report_margin {
     std::string section, part;
     int notes = 0;
+    int silent = 0;           // notes long enough, digital silence alone on their partials
     double median_db = NAN;   // over its notes
     double rest_louder = NAN; // share of its partials where the rest is louder
 };

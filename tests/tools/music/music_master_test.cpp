@@ -425,7 +425,10 @@ TEST(MusicReport, FiguresItCannotMeasureSayNotMeasured)
           "mono fold-down loss    not measured: no whole second of the music reaches -70 dB of full scale (mean "
           "square)",
           "DC                     0.000000 of full scale   (under 0.0001: ok)",
-          "energy below 20 Hz     not measured: the music is digital silence"}},
+          "energy below 20 Hz     not measured: the music is digital silence",
+          "piano rows heard       0 of 338 (first three harmonics up 3 dB in 25 ms), 0.0 %   (at least 92 %: MISSED)",
+          "    not heard (rise at the first three harmonics):",
+          "      row   0  bar 22, beat 3+457     note  24  velocity  96  silent"}},
     };
     for (const fixture &x : fixtures) {
         SCOPED_TRACE(x.name);
@@ -544,9 +547,11 @@ TEST(MusicReport, AttackAtATenthAndAHalfOfThePeak)
     EXPECT_FALSE(attack_of(silent).sounds);
 }
 
-// A melody and the rest at known levels on the melody's partials: its margin
-// is their difference, and the rest is louder on none of them.
-TEST(MusicReport, MelodyMarginOnItsOwnPartials)
+// A section whose melody, "tune", and "rest" are rendered alone as sines:
+// the tune's two partials, and the rest at 110 Hz and under the tune's
+// partials 20 dB lower. With `tune_sounds` false the tune is digital silence.
+// The figures of the mix the parts make, and of the parts.
+music_figures two_parts(bool tune_sounds)
 {
     score s = parse_score("section 1-2 intro melody=tune\npart tune channel=0\nbar 1\n1 A4 100 4\n"
                           "part rest channel=1\nbar 1\n1 A2 100 4\n");
@@ -557,9 +562,7 @@ TEST(MusicReport, MelodyMarginOnItsOwnPartials)
     music_audio mix = parts[0];
     for (int64_t i = 0; i < n; i++) {
         double t = (double)i / music_rate;
-        // The tune's two partials; the rest at 110 Hz and under the tune's
-        // partials 20 dB lower.
-        double tune = 0.1 * std::sin(2 * M_PI * 440 * t) + 0.05 * std::sin(2 * M_PI * 880 * t);
+        double tune = tune_sounds ? 0.1 * std::sin(2 * M_PI * 440 * t) + 0.05 * std::sin(2 * M_PI * 880 * t) : 0;
         double rest = 0.3 * std::sin(2 * M_PI * 110 * t) + 0.01 * std::sin(2 * M_PI * 440 * t) +
                       0.005 * std::sin(2 * M_PI * 880 * t);
         parts[0].left[i] = parts[0].right[i] = (float)tune;
@@ -569,6 +572,14 @@ TEST(MusicReport, MelodyMarginOnItsOwnPartials)
     // The mix the parts make: over a silent one no section is measured.
     music_figures f = music_measure(interleave(mix), s);
     music_measure_parts(parts, {}, s, f);
+    return f;
+}
+
+// A melody and the rest at known levels on the melody's partials: its margin
+// is their difference, and the rest is louder on none of them.
+TEST(MusicReport, MelodyMarginOnItsOwnPartials)
+{
+    music_figures f = two_parts(true);
     ASSERT_EQ(f.margins.size(), 1u);
     EXPECT_EQ(f.margins[0].part, "tune");
     EXPECT_EQ(f.margins[0].notes, 1);
@@ -576,6 +587,17 @@ TEST(MusicReport, MelodyMarginOnItsOwnPartials)
     EXPECT_EQ(f.margins[0].rest_louder, 0.0);
     ASSERT_EQ(f.sections.size(), 1u);
     EXPECT_EQ(f.sections[0].loudest, "rest");
+}
+
+// A melody that is digital silence alone read a level of -300.0, a floor,
+// and its margin "none of its notes lasts 20 ms" of a note 4 beats long.
+TEST(MusicReport, AMelodySilentAloneReadsSilent)
+{
+    std::string report = printed(two_parts(false));
+    for (const char *line : {"melody tune     silent   (the melody loudest: MISSED)\n",
+                             "  intro tune           not measured: its notes are digital silence alone\n"})
+        EXPECT_NE(report.find(line), std::string::npos) << line << " missing in\n" << report;
+    EXPECT_EQ(report.find("-300.0"), std::string::npos) << report;
 }
 
 // The show's parts alone, as the mix places and shapes them: in every
