@@ -34,7 +34,7 @@ loudness_figures measure(const std::vector<sample> &interleaved, bool short_term
         ebur128_true_peak(st, c, &p);
         peak = std::max(peak, p);
     }
-    f.true_peak_db = 20.0 * std::log10(std::max(peak, 1e-10));
+    f.true_peak_db = peak > 0 ? 20.0 * std::log10(peak) : -HUGE_VAL;
     ebur128_destroy(&st);
     return f;
 }

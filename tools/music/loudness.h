@@ -8,7 +8,7 @@
 
 struct loudness_figures {
     double integrated;                // LUFS
-    double true_peak_db;              // dBTP, the louder channel
+    double true_peak_db;              // dBTP, the louder channel; -inf for digital silence
     std::vector<double> short_term;   // LUFS of the 3 s ending every 100 ms
 };
 

@@ -419,10 +419,8 @@ void measure_level(const std::vector<int16_t> &x, music_figures &f)
         peak = std::max(peak, std::abs((int)v));
         f.clipped += v == 32767 || v == -32768;
     }
-    // Digital silence has no peak, sampled or between the samples.
+    // Digital silence has no peak (-inf, as its true peak).
     f.sample_peak_db = peak ? 20.0 * std::log10(peak / 32768.0) : -HUGE_VAL;
-    if (!peak)
-        f.true_peak_db = -HUGE_VAL;
     size_t frames = x.size() / 2;
     f.worst_mono_loss_db = 0;
     f.worst_mono_second = 0;
