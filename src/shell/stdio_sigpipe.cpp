@@ -10,7 +10,7 @@
 
 #include <csignal>
 
-void stdio_sigpipe_guard()
+void stdio_hold_open()
 {
     for (int fd = 0; fd <= 2; fd++) {
         if (fcntl(fd, F_GETFD) != -1)
@@ -22,5 +22,10 @@ void stdio_sigpipe_guard()
             close(opened);
         }
     }
+}
+
+void stdio_sigpipe_guard()
+{
+    stdio_hold_open();
     signal(SIGPIPE, SIG_IGN);
 }

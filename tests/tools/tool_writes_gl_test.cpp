@@ -80,4 +80,21 @@ TEST(ToolWrites, AFailedWriteEndsTheToolNamingTheFileAndLeavesTheOldFile)
     }
 }
 
+// With standard output closed, the X connection took descriptor 1: the
+// tool's lines went into the X protocol stream, and it hung at exit waiting
+// on the server. A hang ends here after a minute, by SIGKILL.
+TEST(ToolWrites, ScreenshotWithStandardOutputClosedWritesItsFramesAndEnds)
+{
+    std::string binary = tool_binary("screenshot", "screenshot");
+    if (binary.empty())
+        GTEST_SKIP() << "built without the asset tools";
+    std::string dir = scratch_subdir("stdout_closed");
+    std::string result = run_command_in_child("MESA_SHADER_CACHE_DISABLE=true SDL_VIDEODRIVER=x11 timeout -s KILL 60 " +
+                                                  binary + " -w 160 -h 90 " + dir + " 1 2 >&-",
+                                              [] {});
+    EXPECT_EQ(result.substr(0, result.find('\n')), "0") << "status, then standard error:\n" << result;
+    for (const char *name : {"scene_1.png", "scene_2.png"})
+        EXPECT_GT(fs::exists(dir + "/" + name) ? fs::file_size(dir + "/" + name) : 0, 0u) << name;
+}
+
 }  // namespace

@@ -20,9 +20,10 @@
 // ends it at once or, during the write, as soon as the write is done: never
 // with a part-written OUT.png.
 //
-// Depends on: the mesh module, the mesh generator's world, SDL 1.2, OpenGL,
-// GLU, the tools' PNG writer, window read-back and stop on a signal.
+// Depends on: the mesh module, the mesh generator's world, the shell's guard
+// of the standard streams, SDL 1.2, OpenGL, GLU, the tools' PNG writer, window read-back and stop on a signal.
 #include "scene/tables.h"
+#include "shell/stdio_sigpipe.h"
 #include "sheet.h"
 #include "stop_signal.h"
 #include "window_read.h"
@@ -224,6 +225,7 @@ int render_meshes(const char *path, int size)
 
 int main(int argc, char **argv)
 {
+    stdio_hold_open();
     stop_signal_catch();  // before SDL starts: it then leaves the signals to it
     int result;
     if (argc == 3 && strcmp(argv[1], "--views") == 0) {

@@ -27,13 +27,14 @@
 // written is left whole or as it was): the files written stay, and it ends
 // by the signal after a line saying so.
 //
-// Depends on: sys, scene, ssao, the shell's window-size bound, base (log), the
-// tools' PNG writer, window read-back and stop on a signal.
+// Depends on: sys, scene, ssao, the shell's window-size bound and standard
+// streams' guard, base (log), the tools' PNG writer, window read-back and stop on a signal.
 #include "base/system.h"
 #include "png_write.h"
 #include "review.h"
 #include "scene/scene.h"
 #include "shell/options.h"
+#include "shell/stdio_sigpipe.h"
 #include "ssao.h"
 #include "stop_signal.h"
 #include "sys.h"
@@ -196,6 +197,7 @@ static bool review(float t, const std::string &stem, review_totals *totals)
 
 int main(int argc, char **argv)
 {
+    stdio_hold_open();
     post_process post = SCENE_ONLY;
     bool reviewing = false;
     int32_t repeat = 0;
