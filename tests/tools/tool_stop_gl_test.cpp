@@ -8,6 +8,9 @@
 #include "support/child.h"
 #include "support/support.h"
 #include "sys.h"
+#ifdef CONTACTSHEET_WINDOW
+#include "window.h"
+#endif
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -210,37 +213,60 @@ TEST(DrawingTools, StopWithinAFrameOnASignalKeepingWhatTheyWrote)
 // The file writer holds the stop signals on its own thread only: another
 // thread that took one with them open would end the tool in the middle of a
 // write. Every thread but the main one, those SDL and the software renderer
-// start as the window opens and a frame is drawn, has both blocked.
+// start as the window opens (as each drawing tool opens it) and a frame is
+// drawn, has both blocked. The renderer is asked for worker threads whatever
+// the environment says (the sanitizer stage runs it without); a driver that
+// still starts none leaves nothing to check.
 TEST(DrawingTools, OnlyTheMainThreadTakesTheStopSignals)
 {
-    child_result r = run_in_child([] {
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        screen_width = 160;
-        screen_height = 90;
-        if (gfx_open() != GFX_OK)
-            return std::string("no window");
-        glClear(GL_COLOR_BUFFER_BIT);
-        glFinish();
-        const unsigned long stop = 1ul << (SIGINT - 1) | 1ul << (SIGTERM - 1);
-        int others = 0;
-        std::string open;
-        for (const fs::directory_entry &task : fs::directory_iterator("/proc/self/task")) {
-            if (task.path().filename() == std::to_string(getpid()))
-                continue;
-            others++;
-            std::ifstream status(task.path() / "status");
-            std::string name, line;
-            unsigned long blocked = 0;
-            while (std::getline(status, line)) {
-                if (line.rfind("Name:", 0) == 0)
-                    name = line.substr(line.find_first_not_of(" \t", 5));
-                if (line.rfind("SigBlk:", 0) == 0)
-                    blocked = std::stoul(line.substr(7), nullptr, 16);
+    struct opener {
+        const char *tool;
+        bool (*open)();
+    };
+    std::vector<opener> openers = {{"screenshot", [] {
+                                        screen_width = 160;
+                                        screen_height = 90;
+                                        return gfx_open() == GFX_OK;
+                                    }}};
+#ifdef CONTACTSHEET_WINDOW
+    openers.push_back({"contactsheet", [] { return open_window(160, 90) == 0; }});
+#endif
+    std::string threadless;
+    for (const opener &o : openers) {
+        child_result r = run_in_child([&] {
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+            setenv("LP_NUM_THREADS", "2", 1);
+            if (!o.open())
+                return std::string("no window");
+            glClear(GL_COLOR_BUFFER_BIT);
+            glFinish();
+            const unsigned long stop = 1ul << (SIGINT - 1) | 1ul << (SIGTERM - 1);
+            int others = 0;
+            std::string open;
+            for (const fs::directory_entry &task : fs::directory_iterator("/proc/self/task")) {
+                if (task.path().filename() == std::to_string(getpid()))
+                    continue;
+                others++;
+                std::ifstream status(task.path() / "status");
+                std::string name, line;
+                unsigned long blocked = 0;
+                while (std::getline(status, line)) {
+                    if (line.rfind("Name:", 0) == 0)
+                        name = line.substr(line.find_first_not_of(" \t", 5));
+                    if (line.rfind("SigBlk:", 0) == 0)
+                        blocked = std::stoul(line.substr(7), nullptr, 16);
+                }
+                if ((blocked & stop) != stop)
+                    open += " " + name;
             }
-            if ((blocked & stop) != stop)
-                open += " " + name;
+            return std::string(!others ? "no other thread" : open.empty() ? "all blocked" : "open on:" + open);
+        });
+        if (r.output == "no other thread") {
+            threadless += std::string(" ") + o.tool;
+            continue;
         }
-        return std::to_string(others > 0) + (open.empty() ? "" : " open on:" + open);
-    });
-    EXPECT_EQ(r.output, "1") << "1: other threads, none with a stop signal open";
+        EXPECT_EQ(r.output, "all blocked") << o.tool << "'s window";
+    }
+    if (!threadless.empty())
+        GTEST_SKIP() << "the GL driver started no thread besides the main one, with the window of:" << threadless;
 }

@@ -30,7 +30,6 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
-#include <SDL/SDL.h>
 
 #include <algorithm>
 #include <cmath>
@@ -43,22 +42,6 @@ const colour white = mesh_colour_table[COLOUR_JUMPER_WHITE], pink = mesh_colour_
              ochre = mesh_colour_table[COLOUR_SCENERY_FAR], stone = mesh_colour_table[COLOUR_SCENERY_MAIN],
              ground = mesh_colour_table[COLOUR_SCENERY_GROUND], key_black = vec3(0.4f, 0.4f, 0.4f),
              ball = vec3(1.0f, 64 / 255.0f, 64 / 255.0f), grey = vec3(200 / 255.0f, 200 / 255.0f, 200 / 255.0f);
-
-int open_window(int width, int height)
-{
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        fprintf(stderr, "contactsheet: %s\n", SDL_GetError());
-        return -1;
-    }
-    atexit(SDL_Quit);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    if (!SDL_SetVideoMode(width, height, 0, SDL_OPENGL)) {
-        fprintf(stderr, "contactsheet: %s\n", SDL_GetError());
-        return -1;
-    }
-    return 0;
-}
 
 void compute_all_normals()
 {

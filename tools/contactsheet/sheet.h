@@ -1,10 +1,11 @@
-// The review tool's shared helpers: its window, lighting, scene colours and
-// the sheet the pictures are laid out in.
+// The review tool's shared helpers: its window (window.h), lighting, scene
+// colours and the sheet the pictures are laid out in.
 #pragma once
 
 #include "mesh.h"
 #include "png_write.h"
 #include "vec3.h"
+#include "window.h"
 
 #include <vector>
 
@@ -16,8 +17,6 @@ extern const colour white, pink, trim, shell, ochre, stone, ground, key_black, b
 // Clears colour to the scene's sky and clears depth.
 void clear_to_sky();
 
-// Opens the window (width x height) with a depth buffer; 0 on success.
-int open_window(int width, int height);
 // Normals for all 20 meshes (the drum kit too, for the review).
 void compute_all_normals();
 // Lighting by one directional light over a soft ambient, both sides lit.

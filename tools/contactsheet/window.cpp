@@ -1,0 +1,23 @@
+// The review tool's window (see window.h).
+#include "window.h"
+
+#include <SDL/SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+int open_window(int width, int height)
+{
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        fprintf(stderr, "contactsheet: %s\n", SDL_GetError());
+        return -1;
+    }
+    atexit(SDL_Quit);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    if (!SDL_SetVideoMode(width, height, 0, SDL_OPENGL)) {
+        fprintf(stderr, "contactsheet: %s\n", SDL_GetError());
+        return -1;
+    }
+    return 0;
+}

@@ -1,0 +1,10 @@
+// The review tool's window: SDL 1.2 with an OpenGL context, opened as the
+// tool opens it (its own way, not the program's), so that a test can open
+// the same one.
+//
+// Owns: SDL, quit at exit. Depends on: SDL 1.2. Threads: main only.
+#pragma once
+
+// Opens the window (width x height) with a depth buffer; 0 on success, or
+// -1 after a "contactsheet:" line with SDL's reason.
+int open_window(int width, int height);
