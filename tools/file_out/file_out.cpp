@@ -64,20 +64,18 @@ int open_temporary(const std::string &path, std::string &temporary)
     return fd;
 }
 
+// What replace gives when every name for a temporary was taken.
+const int all_names_taken = -1;
+
 // Writes `bytes` to a new temporary and renames it over `path`; on failure
-// removes the temporary and says why.
-bool replace(const char *tool, const std::string &path, const void *bytes, size_t size)
+// removes the temporary. 0, the errno of the step that failed, or
+// all_names_taken.
+int replace(const std::string &path, const void *bytes, size_t size)
 {
     std::string temporary;
     int fd = open_temporary(path, temporary);
-    if (fd < 0) {
-        if (errno == EEXIST)
-            fprintf(stderr, "%s: cannot make a temporary beside %s: %d names taken\n", tool, path.c_str(),
-                    temporary_tries);
-        else
-            file_out_failed(tool, path, strerror(errno));
-        return false;
-    }
+    if (fd < 0)
+        return errno == EEXIST ? all_names_taken : errno;
     int error = write_all(fd, static_cast<const char *>(bytes), size);
     // A replaced regular file keeps its permissions (a private 0600 stays
     // private); a new file, or one in place of a link, has the umask's.
@@ -91,11 +89,9 @@ bool replace(const char *tool, const std::string &path, const void *bytes, size_
         error = errno;
     if (error == 0 && rename(temporary.c_str(), path.c_str()) != 0)
         error = errno;
-    if (error != 0) {
+    if (error != 0)
         unlink(temporary.c_str());
-        file_out_failed(tool, path, strerror(error));
-    }
-    return error == 0;
+    return error;
 }
 
 }  // namespace
@@ -115,9 +111,16 @@ bool file_out_replace(const char *tool, const std::string &path, const void *byt
     sigaddset(&stop, SIGINT);
     sigaddset(&stop, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stop, &before);
-    bool written = replace(tool, path, bytes, size);
+    int error = replace(path, bytes, size);
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    return written;
+    // Said after the hold, which covers the file's own steps alone: a
+    // standard error that nobody reads would keep the signals waiting.
+    if (error == all_names_taken)
+        fprintf(stderr, "%s: cannot make a temporary beside %s: %d names taken\n", tool, path.c_str(),
+                temporary_tries);
+    else if (error != 0)
+        file_out_failed(tool, path, strerror(error));
+    return error == 0;
 }
 
 bool file_read_regular(const std::string &path, size_t limit, std::string &bytes, std::string &reason)

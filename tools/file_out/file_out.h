@@ -7,7 +7,8 @@
 // from before the temporary is made until it is renamed or removed: one that
 // comes meanwhile is taken then (by the default action, or a tool's own
 // handler, stop_signal.h; two of a kind count as one), with the file whole
-// at its name, new or as it was. Files into the tools are read only when they are regular files.
+// at its name, new or as it was. Files into the tools are read only when
+// they are regular files.
 //
 // Owns: nothing.
 // Depends on: POSIX (open, write, close, rename, unlink, stat,
@@ -25,7 +26,9 @@
 // Replaces the file at `path` with `size` bytes. On failure prints
 // "TOOL: cannot write PATH: REASON" on standard error, or, when 1000 names
 // beside it are all taken, "TOOL: cannot make a temporary beside PATH: 1000
-// names taken", and returns false.
+// names taken", and returns false. The line comes after the hold: a stop
+// signal held meanwhile is taken first, and by its default action ends the
+// process without it.
 // Writing through a symbolic link replaces the link itself. A regular file
 // that is replaced keeps its permission bits; a new file gets 0666 less the
 // umask.

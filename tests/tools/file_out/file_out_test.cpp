@@ -190,33 +190,6 @@ TEST(FileOut, AFailedWriteLeavesTheOldFileAndNoTemporary)
     EXPECT_FALSE(file_out_replace("test", scratch_dir() + "/no/such/dir/out.bin", bytes.data(), bytes.size()));
 }
 
-// The signal a tool is ended by in the middle of its write.
-int interrupt = 0;
-
-void raise_interrupt(int) { raise(interrupt); }
-
-// SIGINT or SIGTERM ending a tool mid-write left its temporary (a 2 MB one
-// in src/). The write stops at a 1 KiB file size limit, whose SIGXFSZ raises
-// the interrupt at that point of the write, every time: the child ends by
-// the interrupt, the old file stays, and the temporary is gone.
-TEST(FileOut, AnInterruptDuringTheWriteRemovesTheTemporary)
-{
-    for (int signal_number : {SIGTERM, SIGINT}) {
-        std::string dir = scratch_subdir("interrupted"), path = dir + "/out.bin";
-        write_file(path, "before");
-        child_result r = run_in_child([&] {
-            interrupt = signal_number;
-            signal(SIGXFSZ, raise_interrupt);
-            rlimit limit = {1024, 1024};
-            setrlimit(RLIMIT_FSIZE, &limit);
-            return std::string(file_out_replace("test", path, bytes.data(), bytes.size()) ? "written" : "refused");
-        });
-        EXPECT_EQ(r.signal, signal_number) << "exit " << r.exit_code << ", " << r.output;
-        EXPECT_EQ(names_in(dir), std::set<std::string>{"out.bin"}) << strsignal(signal_number);
-        EXPECT_EQ(read_file(path), "before");
-    }
-}
-
 // Stop signals raised at the start of one call of the write, on its
 // temporary: `signals` (0 for none) in `call`.
 void plan_raises(const char *call, int first, int second = 0)
@@ -238,26 +211,36 @@ void say_into(const std::string &path)
 const char *signal_name(int signal_number) { return signal_number == SIGINT ? "SIGINT" : "SIGTERM"; }
 
 // A signal that ended the process in the middle of a write left its
-// temporary. Now stop signals that come in any step of a write wait until the
-// file is whole at its name (new, or as it was when the rename failed) and
-// the temporary gone. Then they end the process: by the default action, or,
-// behind a tool's stop handler, after the write and the tool's line. Two
-// alike that come while held are one; one of each are let through together,
-// and the kernel may run either handler first.
+// temporary. Now stop signals that come in any step of a write, one that
+// fails included, wait until the file is whole at its name (new, or as it
+// was when the write failed) and the temporary gone. Then they end the
+// process: by the default action, before the failure's line (which comes
+// after the hold, so that a standard error nobody reads cannot keep them
+// waiting), or, behind a tool's stop handler, after the write, its line and
+// the tool's. Two alike that come while held are one; one of each are let
+// through together, and the kernel may run either handler first.
 TEST(FileOut, StopSignalsInAnyStepOfAWriteWaitForItsEnd)
 {
     struct signal_set {
         int first, second;
     } const signal_sets[] = {{SIGINT, 0}, {SIGTERM, 0}, {SIGTERM, SIGTERM}, {SIGINT, SIGTERM}};
-    // The removal is the one after a failed rename: a directory has the name.
-    const char *const calls[] = {"open", "write", "close", "rename", "unlink"};
+    // The call the signals come in, and why the write fails, if it does:
+    // past a 1 KiB file size limit (EFBIG, as on a full disk), or at the
+    // rename, a directory having the name (the signals then come in the
+    // removal after it).
+    struct step {
+        const char *call, *failure;
+    } const steps[] = {{"open", ""},   {"write", ""}, {"close", ""}, {"rename", ""}, {"write", "File too large"},
+                       {"unlink", "Is a directory"}};
     for (bool stop_handler : {false, true}) {
-        for (const char *call : calls) {
+        for (const step &step : steps) {
             for (const signal_set &signals : signal_sets) {
                 SCOPED_TRACE(testing::Message() << signal_name(signals.first)
                                                 << (signals.second ? std::string(" and ") + signal_name(signals.second) : "")
-                                                << " in " << call << (stop_handler ? ", behind a stop handler" : ""));
-                bool rename_fails = strcmp(call, "unlink") == 0;
+                                                << " in " << step.call << (*step.failure ? ", failing: " : "")
+                                                << step.failure << (stop_handler ? ", behind a stop handler" : ""));
+                bool too_large = strcmp(step.failure, "File too large") == 0;
+                bool rename_fails = strcmp(step.failure, "Is a directory") == 0;
                 std::string dir = scratch_subdir("held"), path = dir + "/out.bin", said = scratch_dir() + "/held_said";
                 if (rename_fails)
                     fs::create_directory(path);
@@ -265,9 +248,14 @@ TEST(FileOut, StopSignalsInAnyStepOfAWriteWaitForItsEnd)
                     write_file(path, "before");
                 child_result r = run_in_child([&] {
                     say_into(said);
+                    if (too_large) {
+                        rlimit limit = {1024, 1024};
+                        setrlimit(RLIMIT_FSIZE, &limit);
+                        signal(SIGXFSZ, SIG_IGN);
+                    }
                     if (stop_handler)
                         stop_signal_catch();
-                    plan_raises(call, signals.first, signals.second);
+                    plan_raises(step.call, signals.first, signals.second);
                     bool written = file_out_replace("test", path, bytes.data(), bytes.size());
                     printf("%s\n", written ? "written" : "refused");
                     if (stop_handler)
@@ -276,16 +264,17 @@ TEST(FileOut, StopSignalsInAnyStepOfAWriteWaitForItsEnd)
                 });
                 EXPECT_TRUE(r.signal == signals.first || (signals.second && r.signal == signals.second))
                     << "exit " << r.exit_code << ", signal " << r.signal << ", " << r.output << read_file(said);
-                std::string expected = rename_fails ? "test: cannot write " + path + ": Is a directory\n" : "";
+                std::string expected;
                 if (stop_handler)
-                    expected += std::string(rename_fails ? "refused" : "written") + "\ntest: interrupted by " +
-                                signal_name(r.signal) + "\n";
+                    expected = (*step.failure ? "test: cannot write " + path + ": " + step.failure + "\nrefused\n"
+                                              : std::string("written\n")) +
+                               "test: interrupted by " + signal_name(r.signal) + "\n";
                 EXPECT_EQ(read_file(said), expected);
                 EXPECT_EQ(names_in(dir), std::set<std::string>{"out.bin"}) << "a temporary left";
                 if (rename_fails)
                     EXPECT_TRUE(fs::is_directory(path));
                 else
-                    EXPECT_TRUE(read_file(path) == bytes) << "out.bin is not the new file";
+                    EXPECT_TRUE(read_file(path) == (too_large ? "before" : bytes)) << "out.bin is not what it should be";
             }
         }
     }
