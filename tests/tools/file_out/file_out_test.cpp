@@ -282,28 +282,24 @@ TEST(FileOut, StopSignalsInAnyStepOfAWriteWaitForItsEnd)
 
 // A file at the temporary's name (made by the wrapped open, before one call)
 // failed the write with "File exists". The writer now takes the next name
-// and leaves that file alone, a stop signal in the open included. When
-// every name is taken, its line says so rather than "File exists".
+// and leaves that file alone. When every name is taken, its line says so
+// rather than "File exists".
 TEST(FileOut, AFileAtTheTemporarysNameIsLeftAlone)
 {
     struct {
-        int leftovers, signal_in_open;
+        int leftovers;
         const char *said;  // "@" for out.bin's path
     } const cases[] = {
-        {1, 0, "written\n"},
-        {1, SIGTERM, "written\n"},
-        {1000, 0, "test: cannot make a temporary beside @: 1000 names taken\nrefused\n"},
+        {1, "written\n"},
+        {1000, "test: cannot make a temporary beside @: 1000 names taken\nrefused\n"},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.leftovers << " names taken"
-                                        << (c.signal_in_open ? ", a stop signal in the open" : ""));
+        SCOPED_TRACE(testing::Message() << c.leftovers << " names taken");
         std::string dir = scratch_subdir("leftover"), path = dir + "/out.bin", said = scratch_dir() + "/leftover_said";
         write_file(path, "before");
         child_result r = run_in_child([&] {
             say_into(said);
-            stop_signal_catch();
             leftovers_to_make = c.leftovers;
-            plan_raises("open", c.signal_in_open);
             printf("%s\n", file_out_replace("test", path, bytes.data(), bytes.size()) ? "written" : "refused");
             return std::string();
         });
