@@ -37,6 +37,7 @@ struct tool_case {
     const char *folder;              // its folder under tools/
     std::vector<std::string> words;  // its arguments; "@" stands for the output folder
     const char *first_file;          // the first file it writes there
+    std::string own_line = "";       // a line of its own after the writer's, "@" as above
 };
 
 const char *const fluid_font = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
@@ -48,7 +49,8 @@ TEST(ToolWrites, AFailedWriteEndsTheToolNamingTheFileAndLeavesTheOldFile)
     write_file(score, "part a channel=3\n1 C4\n");
     const tool_case cases[] = {
         {"screenshot", "screenshot", {"@", "2.5"}, "scene_2.5.png"},
-        {"contactsheet", "contactsheet", {"@/sheet.png", "16"}, "sheet.png"},
+        // It named its tile size as what it could not make.
+        {"contactsheet", "contactsheet", {"@/sheet.png", "16"}, "sheet.png", "could not make @/sheet.png"},
         {"pictures", "pictures", {"@"}, "debug_font.png"},
         {"music", "music", {score, "@/music.wv", fluid_font}, "music.wv"},
         {"score_tables", "score", {"tools/score/score.txt", "@/note_tables.cpp"}, "note_tables.cpp"},
@@ -72,6 +74,11 @@ TEST(ToolWrites, AFailedWriteEndsTheToolNamingTheFileAndLeavesTheOldFile)
         EXPECT_NE(result.find(std::string(c.tool) + ": cannot write " + file + ": File too large\n"),
                   std::string::npos)
             << c.tool << " does not name the file\n" << result;
+        if (!c.own_line.empty()) {
+            std::string line = std::string(c.tool) + ": " + c.own_line + "\n";
+            line.replace(line.find('@'), 1, dir);
+            EXPECT_NE(result.find(line), std::string::npos) << c.tool << " does not say " << line << result;
+        }
         EXPECT_TRUE(read_file(file) == "before\n") << c.tool << " tore the file";
         std::set<std::string> names;
         for (const fs::directory_entry &entry : fs::directory_iterator(dir))

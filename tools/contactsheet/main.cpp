@@ -211,23 +211,25 @@ int main(int argc, char **argv)
     stdio_hold_open();
     stop_signal_catch();  // before SDL starts: it then leaves the signals to it
     int result;
+    const char *out = argv[argc - 1];
     if (argc == 3 && strcmp(argv[1], "--views") == 0) {
-        result = render_views(argv[2]);
+        result = render_views(out);
     } else if (argc == 3 && strcmp(argv[1], "--map") == 0) {
-        result = render_map(argv[2]);
+        result = render_map(out);
     } else if (argc == 2 || argc == 3) {
+        out = argv[1];
         int size = argc > 2 ? atoi(argv[2]) : 320;
         if (size < 16 || size > 2048) {
             fprintf(stderr, "contactsheet: tile size %d out of 16..2048\n", size);
             return 2;
         }
-        result = render_meshes(argv[1], size);
+        result = render_meshes(out, size);
     } else {
         fprintf(stderr, "usage: contactsheet OUT.png [TILE_PIXELS] | contactsheet --views|--map OUT.png\n");
         return 2;
     }
     if (result != 0 && !stop_signal_caught())
-        fprintf(stderr, "contactsheet: could not make %s\n", argv[argc - 1]);
+        fprintf(stderr, "contactsheet: could not make %s\n", out);
     stop_signal_end("contactsheet");
     return result ? 1 : 0;
 }
