@@ -3,8 +3,8 @@
 // signals from inside chosen calls (tests/tools/raise_in_call.cpp), so that
 // where they land is certain. SDL's own handler only queued a quit that neither
 // tool read: a run went on to its last frame (or its last -repeat) and
-// exited 0, and a signal during a write removed the temporary, so that the
-// rename then failed with a "cannot write" line.
+// exited 0. Now they stop after the frame they are drawing, a write in
+// progress finishing first.
 #include "support/child.h"
 #include "support/support.h"
 #include "sys.h"
