@@ -1,11 +1,13 @@
 // Mastering and measuring: the master reaches its loudness under its peak
-// ceiling without offset, the report finds the faults it is there to find,
-// and the show's music meets its figures.
+// ceiling without offset and refuses a mix too quiet to reach it, the report
+// finds the faults it is there to find, and the show's music meets its
+// figures.
 #include "attack.h"
 #include "filter.h"
 #include "loudness.h"
 #include "master.h"
 #include "report.h"
+#include "support/child.h"
 #include "support/support.h"
 #include "tables.h"
 #include "tools/score_fixture.h"
@@ -177,6 +179,31 @@ TEST(MusicMaster, LoudnessUnderTheCeilingWithoutOffset)
     // The last second fades to nothing; the same mix, the same samples.
     EXPECT_EQ(m.samples[m.samples.size() - 2], 0);
     EXPECT_TRUE(master_mix(mix).samples == m.samples);
+}
+
+// A score whose mix has no 400 ms block over the -70 LUFS gate has no gain
+// that reaches the master's loudness: the tool refuses it and leaves the
+// file as it was.
+TEST(MusicMaster, TheToolRefusesAMixTooQuietToMaster)
+{
+    std::string binary = tool_binary("music", "music");
+    if (binary.empty())
+        GTEST_SKIP() << "built without the asset tools";
+    const std::pair<const char *, const char *> scores[] = {
+        // Under a 16-bit step (FluidSynth leaves a residue of 2e-7).
+        {"a drum note the kit lacks", "part d channel=9 kit=0\n1 100 100 1\n"},
+        {"one C4 at velocity 3", "part a channel=0\n1 C4 3 1\n"},
+    };
+    for (const auto &[name, text] : scores) {
+        SCOPED_TRACE(name);
+        std::string dir = scratch_subdir("too_quiet"), score = dir + "/score.txt", music = dir + "/music.wv";
+        write_file(score, text);
+        write_file(music, "before\n");
+        child_result r = run_program({binary, score, music, show_fonts[0].path});
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.output, "music: the mix is digital silence or too quiet to master (no 400 ms block over -70 LUFS)\n");
+        EXPECT_TRUE(read_file(music) == "before\n") << "the file was replaced";
+    }
 }
 
 TEST(MusicReport, FindsAntiPhaseOffsetAndLateNotes)
@@ -358,8 +385,8 @@ TEST(MusicReport, FiguresItCannotMeasureSayNotMeasured)
         // side.
         {"the return at bar 3 after silence", "section 3-4 return\n" + piano, 26, only_return, {0, 3.78},
          {"loudest 3 s from 3.8 s to the end -15.8 LUFS, before silent   (at least as loud: ok)"}},
-        // Under one gating block the master finds no loudness to set; what
-        // it gives is digital silence.
+        // Under one gating block the master finds no loudness to set and
+        // gives no samples: the music is digital silence of that length.
         {"under one gating block", first_bar, 0.02,
          plus(under_a_second, {"integrated loudness", "energy below 20 Hz"})},
         // 19152 frames. Rounded, the length would read as the block.
@@ -433,6 +460,8 @@ TEST(MusicReport, FiguresItCannotMeasureSayNotMeasured)
     for (const fixture &x : fixtures) {
         SCOPED_TRACE(x.name);
         master_result m = master_mix(test_mix(x.seconds));
+        if (m.samples.empty())
+            m.samples.assign(2 * (size_t)std::lround(x.seconds * music_rate), 0);
         size_t to = std::min(m.samples.size(), 2 * (size_t)std::lround(x.silent.second * music_rate));
         std::fill(m.samples.begin() + std::min(to, 2 * (size_t)std::lround(x.silent.first * music_rate)),
                   m.samples.begin() + to, 0);
