@@ -272,7 +272,8 @@ void measure_bands(const std::vector<double> &mono, music_figures &f)
 
 // The ring-out: the fall of the momentary loudness over the 2 s before the
 // master's fade, and the steepest 0.25 s fall of a band below 150 Hz from
-// the last attack to the fade while 300-2000 Hz holds (falls under 6 dB).
+// the last attack to the fade while 300-2000 Hz holds (sounds, and falls
+// under 6 dB).
 void measure_ending(const std::vector<int16_t> &x, const std::vector<double> &mono, music_figures &f)
 {
     f.ending_fall = f.low_drop_db = f.low_drop_at = NAN;
@@ -309,7 +310,8 @@ void measure_ending(const std::vector<int16_t> &x, const std::vector<double> &mo
         }
     }
     for (size_t k = 0; k + lag < level[3].size(); k++) {
-        if (!(level[3][k] - level[3][k + lag] < 6.0))  // NaN: silent at both ends
+        // Rising out of digital silence (-inf) is no holding.
+        if (level[3][k] == -HUGE_VAL || level[3][k] - level[3][k + lag] >= 6.0)
             continue;
         held++;
         for (int b = 0; b < 3; b++)

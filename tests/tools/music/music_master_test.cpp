@@ -352,6 +352,7 @@ TEST(MusicReport, FiguresItCannotMeasureSayNotMeasured)
         std::vector<std::string> unmeasured;  // but those always unmeasured
         std::pair<double, double> silent = {0, 0};  // seconds from and to which the music is digital silence
         std::vector<std::string> says = {};         // lines the report prints, one after another
+        std::pair<double, double> kept = {0, 0};    // seconds within the silence left sounding
     } fixtures[] = {
         {"the return renamed", form + "section 11-12 reprise\n" + piano, 26, no_return},
         {"no sections", piano, 26, no_sections},
@@ -425,6 +426,14 @@ TEST(MusicReport, FiguresItCannotMeasureSayNotMeasured)
          {"ring-out: momentary loudness falls to digital silence over the 2 s before the fade   (at least 8: ok)",
           "ring-out: below 150 Hz falls at most 4.6 dB in 0.25 s (at 4.75 s) while 300-2000 Hz holds   "
           "(at most 18: ok)"}},
+        // The mix's click at 5 s alone: 300-2000 Hz rises out of silence
+        // into it, and falls from it by far more than 6 dB.
+        {"one click in 20 s of silence", first_bar, 20,
+         plus(plus(no_sections, no_ring_out), {"piano rows heard"}),
+         {0, 20},
+         {"ring-out: fall below 150 Hz not measured: 300-2000 Hz sounds and falls under 6 dB in no 0.25 s from the "
+          "score's last attack (0.00 s) to the fade (19.00 s)"},
+         {5.0, 5.005}},
         // A window of digital silence in the intro is its low; its mean,
         // over whole windows every 0.5 s, still takes in sound.
         {"the intro's first 3.2 s silent", form + "section 11-12 return\n" + piano, 26,
@@ -462,9 +471,13 @@ TEST(MusicReport, FiguresItCannotMeasureSayNotMeasured)
         master_result m = master_mix(test_mix(x.seconds));
         if (m.samples.empty())
             m.samples.assign(2 * (size_t)std::lround(x.seconds * music_rate), 0);
-        size_t to = std::min(m.samples.size(), 2 * (size_t)std::lround(x.silent.second * music_rate));
-        std::fill(m.samples.begin() + std::min(to, 2 * (size_t)std::lround(x.silent.first * music_rate)),
-                  m.samples.begin() + to, 0);
+        auto silence = [&](double from, double to) {
+            size_t end = std::min(m.samples.size(), 2 * (size_t)std::lround(to * music_rate));
+            std::fill(m.samples.begin() + std::min(end, 2 * (size_t)std::lround(from * music_rate)),
+                      m.samples.begin() + end, 0);
+        };
+        silence(x.silent.first, std::min(x.kept.first, x.silent.second));
+        silence(std::max(x.kept.second, x.silent.first), x.silent.second);
         music_figures f = music_measure(m.samples, parse_score(x.score));
         std::string report = printed(f);
         std::vector<std::string> expected = plus(x.unmeasured, always), found;
