@@ -438,7 +438,8 @@ void measure_level(const std::vector<int16_t> &x, music_figures &f)
         if (both / rate < 1e-7)  // silence: nothing to lose
             continue;
         folded++;
-        double loss = db(both) - db(mono);
+        // A fold-down that is digital silence loses the whole second.
+        double loss = mono > 0 ? db(both) - db(mono) : HUGE_VAL;
         if (loss > f.worst_mono_loss_db) {
             f.worst_mono_loss_db = loss;
             f.worst_mono_second = (int)s;
@@ -974,14 +975,19 @@ void music_print(const music_figures &f, FILE *out)
     fprintf(out, "true peak (4x)         %s   (at most -1: %s)\n", level_text(f.true_peak_db, "%.2f dBTP").c_str(),
             verdict(f.true_peak_db <= -1.0));
     fprintf(out, "clipped samples        %d   (%s)\n", f.clipped, verdict(f.clipped == 0));
-    if (!std::isnan(f.worst_mono_loss_db))
-        fprintf(out, "mono fold-down loss    worst %.2f dB in second %d, %d seconds over 3 dB   (%s)\n",
-                f.worst_mono_loss_db, f.worst_mono_second, f.mono_seconds_over_3db,
+    if (!std::isnan(f.worst_mono_loss_db)) {
+        char worst[64];
+        if (f.worst_mono_loss_db == HUGE_VAL)
+            snprintf(worst, sizeof worst, "the fold-down cancels the music in second %d", f.worst_mono_second);
+        else
+            snprintf(worst, sizeof worst, "worst %.2f dB in second %d", f.worst_mono_loss_db, f.worst_mono_second);
+        fprintf(out, "mono fold-down loss    %s, %d seconds over 3 dB   (%s)\n", worst, f.mono_seconds_over_3db,
                 verdict(f.mono_seconds_over_3db == 0));
-    else
+    } else {
         not_measured(o, "mono fold-down loss",
                      f.seconds < 1.0 ? "the music is shorter than the 1 s windows"
                                      : "no whole second of the music reaches -70 dB of full scale (mean square)");
+    }
     if (!f.mono_seconds.empty()) {
         fprintf(out, "      seconds:");
         for (int second : f.mono_seconds)

@@ -109,7 +109,8 @@ struct music_figures {
     double quiet_seconds;              // longest short-term stretch below -24 LUFS before the ring-out
     double sample_peak_db, true_peak_db;
     int clipped;                       // samples at full scale
-    double worst_mono_loss_db;         // over 1 s windows, those under -70 dB of full scale left out
+    double worst_mono_loss_db;         // over 1 s windows, those under -70 dB of full scale left out;
+                                       // +inf where the fold-down is digital silence
     int worst_mono_second;
     int mono_seconds_over_3db;
     double dc;                         // the larger channel's mean, full scale 1

@@ -353,6 +353,7 @@ TEST(MusicReport, FiguresItCannotMeasureSayNotMeasured)
         std::pair<double, double> silent = {0, 0};  // seconds from and to which the music is digital silence
         std::vector<std::string> says = {};         // lines the report prints, one after another
         std::pair<double, double> kept = {0, 0};    // seconds within the silence left sounding
+        bool right_is_minus_left = false;           // so the mono fold-down is digital silence
     } fixtures[] = {
         {"the return renamed", form + "section 11-12 reprise\n" + piano, 26, no_return},
         {"no sections", piano, 26, no_sections},
@@ -434,6 +435,15 @@ TEST(MusicReport, FiguresItCannotMeasureSayNotMeasured)
          {"ring-out: fall below 150 Hz not measured: 300-2000 Hz sounds and falls under 6 dB in no 0.25 s from the "
           "score's last attack (0.00 s) to the fade (19.00 s)"},
          {5.0, 5.005}},
+        // The fold-down loses every second whole; the mid channel, which the
+        // piano rows and the ring-out's bands read, is silent.
+        {"right the left's negative", first_bar, 20,
+         plus(no_sections, {"longest stretch below -24 LUFS short-term before the ring-out",
+                            "ring-out: fall below 150 Hz", "piano rows heard"}),
+         {0, 0},
+         {"mono fold-down loss    the fold-down cancels the music in second 0, 20 seconds over 3 dB   (MISSED)"},
+         {0, 0},
+         true},
         // A window of digital silence in the intro is its low; its mean,
         // over whole windows every 0.5 s, still takes in sound.
         {"the intro's first 3.2 s silent", form + "section 11-12 return\n" + piano, 26,
@@ -478,6 +488,8 @@ TEST(MusicReport, FiguresItCannotMeasureSayNotMeasured)
         };
         silence(x.silent.first, std::min(x.kept.first, x.silent.second));
         silence(std::max(x.kept.second, x.silent.first), x.silent.second);
+        for (size_t i = 0; x.right_is_minus_left && i < m.samples.size(); i += 2)
+            m.samples[i + 1] = (int16_t)-m.samples[i];
         music_figures f = music_measure(m.samples, parse_score(x.score));
         std::string report = printed(f);
         std::vector<std::string> expected = plus(x.unmeasured, always), found;
