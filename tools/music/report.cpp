@@ -355,16 +355,21 @@ void measure_section(const std::vector<double> &short_term, double seconds, repo
     }
 }
 
+// Whether a sample is off digital silence in the 16-bit music; a part's, at
+// the mix's gain, when it rounds to a step there (see music_measure_parts).
+bool sounds(int16_t v) { return v != 0; }
+bool sounds(double v) { return std::fabs(v) > 0.5 / 32768; }
+
 // Short-term loudness of 3 s of digital silence is -inf: libebur128's
 // filters ring on after sound stops, and would read a floor of their own.
 template <typename sample>
 void silence_short_term(const std::vector<sample> &x, std::vector<double> &short_term)
 {
-    int64_t frames = (int64_t)x.size() / 2, sound = -1, i = 0;  // sound: the last frame off zero
+    int64_t frames = (int64_t)x.size() / 2, sound = -1, i = 0;  // sound: the last frame off silence
     for (size_t k = 0; k < short_term.size(); k++) {
         int64_t end = std::min<int64_t>((int64_t)(k + 1) * loudness_step, frames);
         for (; i < end; i++)
-            if (x[2 * i] || x[2 * i + 1])
+            if (sounds(x[2 * i]) || sounds(x[2 * i + 1]))
                 sound = i;
         if (sound < end - 3 * rate)
             short_term[k] = -HUGE_VAL;
@@ -607,7 +612,7 @@ double partial_weight(double power, double strongest, double band_db)
 }
 
 void measure_margin(const std::vector<double> &melody, const std::vector<double> &rest, const score &s, int part,
-                    const report_section &section, report_margin &m)
+                    const report_section &section, double gain, report_margin &m)
 {
     std::vector<double> margins;
     int partials = 0, louder = 0;
@@ -623,7 +628,9 @@ void measure_margin(const std::vector<double> &melody, const std::vector<double>
         partials_power p = partials_of(melody, rest, n.note, from, len);
         partials += p.partials;
         louder += p.louder;
-        if (p.own > 0)
+        bool heard = std::any_of(melody.begin() + from, melody.begin() + from + len,
+                                 [&](double v) { return sounds(v * gain); });
+        if (p.own > 0 && heard)
             margins.push_back(db(p.own) - db(p.others));
         else
             m.silent++;
@@ -923,7 +930,7 @@ void music_measure_parts(const std::vector<music_audio> &wet, const std::vector<
             std::vector<double> melody = music_mid(wet[part]), rest(all.size());
             for (size_t i = 0; i < all.size(); i++)
                 rest[i] = all[i] - (i < melody.size() ? melody[i] : 0.0);
-            measure_margin(melody, rest, s, part, section, m);
+            measure_margin(melody, rest, s, part, section, gain, m);
         }
         f.margins.push_back(m);
     }

@@ -49,7 +49,7 @@ struct report_section {
 struct report_margin {
     std::string section, part;
     int notes = 0;
-    int silent = 0;           // notes long enough, digital silence alone on their partials
+    int silent = 0;           // notes long enough, digital silence alone (music_measure_parts)
     double median_db = NAN;   // over its notes
     double rest_louder = NAN; // share of its partials where the rest is louder
 };
@@ -144,7 +144,12 @@ partials_power partials_of(const std::vector<double> &own, const std::vector<dou
 music_figures music_measure(const std::vector<int16_t> &interleaved, const score &s);
 
 // The figures of the parts rendered alone, and of the table rows' attacks
-// as the renderer measures them, into f.
+// as the renderer measures them, into f. A part alone is digital silence
+// where the music would hold it so: where its samples, at the mix's gain,
+// round to zero in 16 bits (a part at rest holds a float's residue, never
+// zeros). Its short-term loudness there is -inf, so its level over a
+// section of it reads "silent"; a melody's note over which its mid channel
+// is so is digital silence alone.
 void music_measure_parts(const std::vector<music_audio> &parts, const std::vector<music_row_attack> &rows,
                          const score &s, music_figures &f);
 

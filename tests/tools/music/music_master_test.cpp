@@ -602,10 +602,10 @@ TEST(MusicReport, AttackAtATenthAndAHalfOfThePeak)
 }
 
 // A section whose melody, "tune", and "rest" are rendered alone as sines:
-// the tune's two partials, and the rest at 110 Hz and under the tune's
-// partials 20 dB lower. With `tune_sounds` false the tune is digital silence.
-// The figures of the mix the parts make, and of the parts.
-music_figures two_parts(bool tune_sounds)
+// the tune's two partials times `tune_level` (0: digital silence), and the
+// rest at 110 Hz and under the tune's partials 20 dB under them at 1. The
+// figures of the mix the parts make, and of the parts.
+music_figures two_parts(double tune_level)
 {
     score s = parse_score("section 1-2 intro melody=tune\npart tune channel=0\nbar 1\n1 A4 100 4\n"
                           "part rest channel=1\nbar 1\n1 A2 100 4\n");
@@ -616,7 +616,7 @@ music_figures two_parts(bool tune_sounds)
     music_audio mix = parts[0];
     for (int64_t i = 0; i < n; i++) {
         double t = (double)i / music_rate;
-        double tune = tune_sounds ? 0.1 * std::sin(2 * M_PI * 440 * t) + 0.05 * std::sin(2 * M_PI * 880 * t) : 0;
+        double tune = tune_level * (0.1 * std::sin(2 * M_PI * 440 * t) + 0.05 * std::sin(2 * M_PI * 880 * t));
         double rest = 0.3 * std::sin(2 * M_PI * 110 * t) + 0.01 * std::sin(2 * M_PI * 440 * t) +
                       0.005 * std::sin(2 * M_PI * 880 * t);
         parts[0].left[i] = parts[0].right[i] = (float)tune;
@@ -633,7 +633,7 @@ music_figures two_parts(bool tune_sounds)
 // is their difference, and the rest is louder on none of them.
 TEST(MusicReport, MelodyMarginOnItsOwnPartials)
 {
-    music_figures f = two_parts(true);
+    music_figures f = two_parts(1);
     ASSERT_EQ(f.margins.size(), 1u);
     EXPECT_EQ(f.margins[0].part, "tune");
     EXPECT_EQ(f.margins[0].notes, 1);
@@ -644,14 +644,30 @@ TEST(MusicReport, MelodyMarginOnItsOwnPartials)
 }
 
 // A melody that is digital silence alone read a level of -300.0, a floor,
-// and its margin "none of its notes lasts 20 ms" of a note 4 beats long.
+// and its margin "none of its notes lasts 20 ms" of a note 4 beats long. So
+// does the float's residue a synthesiser leaves where a part rests, under
+// half a 16-bit step at the mix's gain, as its level and its margin.
 TEST(MusicReport, AMelodySilentAloneReadsSilent)
 {
-    std::string report = printed(two_parts(false));
-    for (const char *line : {"melody tune     silent   (the melody loudest: MISSED)\n",
-                             "  intro tune           not measured: its notes are digital silence alone\n"})
-        EXPECT_NE(report.find(line), std::string::npos) << line << " missing in\n" << report;
-    EXPECT_EQ(report.find("-300.0"), std::string::npos) << report;
+    const struct {
+        const char *name;
+        double tune_level;
+        std::vector<std::string> says;
+    } melodies[] = {
+        {"digital silence", 0,
+         {"melody tune     silent   (the melody loudest: MISSED)\n",
+          "  intro tune           not measured: its notes are digital silence alone\n"}},
+        {"a float's residue", 2.5e-19,
+         {"melody tune     silent   (the melody loudest: MISSED)\n",
+          "  intro tune           not measured: its notes are digital silence alone\n"}},
+    };
+    for (const auto &m : melodies) {
+        SCOPED_TRACE(m.name);
+        std::string report = printed(two_parts(m.tune_level));
+        for (const std::string &line : m.says)
+            EXPECT_NE(report.find(line), std::string::npos) << line << " missing in\n" << report;
+        EXPECT_EQ(report.find("-300.0"), std::string::npos) << report;
+    }
 }
 
 // The show's parts alone, as the mix places and shapes them: in every
