@@ -611,14 +611,27 @@ double partial_weight(double power, double strongest, double band_db)
     return u * u * (3 - 2 * u);
 }
 
+// A section's notes are those that start in it.
+bool starts_in(const score_note &n, const report_section &section)
+{
+    double t = score_seconds(n.start);
+    return t >= section.start && t < section.end;
+}
+
+// Whether the score gives a part a note in a section.
+bool plays_in(const score &s, int part, const report_section &section)
+{
+    return std::any_of(s.notes.begin(), s.notes.end(),
+                       [&](const score_note &n) { return n.part == part && starts_in(n, section); });
+}
+
 void measure_margin(const std::vector<double> &melody, const std::vector<double> &rest, const score &s, int part,
                     const report_section &section, double gain, report_margin &m)
 {
     std::vector<double> margins;
     int partials = 0, louder = 0;
     for (const score_note &n : s.notes) {
-        double t = score_seconds(n.start);
-        if (n.part != part || t < section.start || t >= section.end)
+        if (n.part != part || !starts_in(n, section))
             continue;
         int64_t from = score_sample(n.start, rate);
         int64_t len = std::min<int64_t>({score_sample(n.start + n.length, rate) - from, rate / 2,
@@ -728,6 +741,10 @@ void print_rows(const std::vector<report_row> &rows, const char *unit, FILE *out
     }
 }
 
+// Why a melody's level and margin over a section are not measured, where
+// the score gives it no note there.
+const char *const melody_at_rest = "it plays no note in the section";
+
 // The form's figures against the arrangement's targets.
 void print_form(const music_figures &f, report_out &o)
 {
@@ -794,6 +811,8 @@ void print_form(const music_figures &f, report_out &o)
                 level_text(s.loudest_lufs, "%6.1f").c_str());
         if (s.melody.empty())
             fprintf(out, "melody none   (no melody named)\n");
+        else if (s.melody_rests)
+            not_measured(o, "melody " + s.melody, melody_at_rest);
         else
             fprintf(out, "melody %-8s %6s   (the melody loudest: %s)\n", s.melody.c_str(),
                     level_text(s.melody_lufs, "%6.1f").c_str(), verdict(s.loudest == s.melody));
@@ -803,7 +822,9 @@ void print_form(const music_figures &f, report_out &o)
         if (!m.notes) {
             std::string why = unmeasured_sections(f, {m.section.c_str()});
             if (why.empty())
-                why = m.silent ? "its notes are digital silence alone" : "none of its notes lasts 20 ms";
+                why = section_named(f.sections, m.section.c_str())->melody_rests ? melody_at_rest
+                      : m.silent ? "its notes are digital silence alone"
+                                 : "none of its notes lasts 20 ms";
             not_measured(o, "  " + m.section + " " + m.part, why);
             continue;
         }
@@ -911,8 +932,10 @@ void music_measure_parts(const std::vector<music_audio> &wet, const std::vector<
                 section.loudest = s.parts[p].name;
                 section.loudest_lufs = mean;
             }
-            if (section.melody == s.parts[p].name)
-                section.melody_lufs = mean;
+            if (section.melody == s.parts[p].name) {
+                section.melody_rests = !plays_in(s, (int)p, section);
+                section.melody_lufs = section.melody_rests ? NAN : mean;
+            }
         }
     }
     std::vector<double> all = music_mid(sum);

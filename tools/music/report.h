@@ -43,6 +43,7 @@ struct report_section {
     // From the parts alone, at the mix's gain (NaN or empty unmeasured):
     std::string loudest;     // the part loudest alone
     double loudest_lufs = NAN, melody_lufs = NAN;
+    bool melody_rests = false;  // the score gives the melody no note in it (its level NaN)
 };
 
 // A melody against the rest of the mix on its own partials.

@@ -603,12 +603,13 @@ TEST(MusicReport, AttackAtATenthAndAHalfOfThePeak)
 
 // A section whose melody, "tune", and "rest" are rendered alone as sines:
 // the tune's two partials times `tune_level` (0: digital silence), and the
-// rest at 110 Hz and under the tune's partials 20 dB under them at 1. The
+// rest at 110 Hz and under the tune's partials 20 dB under them at 1; the
+// score gives the tune its note in `tune_bar`, the section bars 1-2. The
 // figures of the mix the parts make, and of the parts.
-music_figures two_parts(double tune_level)
+music_figures two_parts(double tune_level, int tune_bar = 1)
 {
-    score s = parse_score("section 1-2 intro melody=tune\npart tune channel=0\nbar 1\n1 A4 100 4\n"
-                          "part rest channel=1\nbar 1\n1 A2 100 4\n");
+    score s = parse_score("section 1-2 intro melody=tune\npart tune channel=0\nbar " + std::to_string(tune_bar) +
+                          "\n1 A4 100 4\npart rest channel=1\nbar 1\n1 A2 100 4\n");
     std::vector<music_audio> parts(2);
     int64_t n = 4 * music_rate;
     for (music_audio &p : parts)
@@ -646,13 +647,15 @@ TEST(MusicReport, MelodyMarginOnItsOwnPartials)
 // A melody that is digital silence alone read a level of -300.0, a floor,
 // and its margin "none of its notes lasts 20 ms" of a note 4 beats long. So
 // does the float's residue a synthesiser leaves where a part rests, under
-// half a 16-bit step at the mix's gain, as its level and its margin.
+// half a 16-bit step at the mix's gain, as its level and its margin. A
+// melody the score gives no note in its section says so.
 TEST(MusicReport, AMelodySilentAloneReadsSilent)
 {
     const struct {
         const char *name;
         double tune_level;
         std::vector<std::string> says;
+        int tune_bar = 1;
     } melodies[] = {
         {"digital silence", 0,
          {"melody tune     silent   (the melody loudest: MISSED)\n",
@@ -660,10 +663,14 @@ TEST(MusicReport, AMelodySilentAloneReadsSilent)
         {"a float's residue", 2.5e-19,
          {"melody tune     silent   (the melody loudest: MISSED)\n",
           "  intro tune           not measured: its notes are digital silence alone\n"}},
+        {"no note in the section", 2.5e-19,
+         {"melody tune            not measured: it plays no note in the section\n",
+          "  intro tune           not measured: it plays no note in the section\n"},
+         3},
     };
     for (const auto &m : melodies) {
         SCOPED_TRACE(m.name);
-        std::string report = printed(two_parts(m.tune_level));
+        std::string report = printed(two_parts(m.tune_level, m.tune_bar));
         for (const std::string &line : m.says)
             EXPECT_NE(report.find(line), std::string::npos) << line << " missing in\n" << report;
         EXPECT_EQ(report.find("-300.0"), std::string::npos) << report;
