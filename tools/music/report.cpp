@@ -471,9 +471,11 @@ void measure_level(const std::vector<int16_t> &x, music_figures &f)
 }
 
 // The energy at a note's first three harmonics (a sixth of an octave around
-// each, run forwards and backwards so it adds no delay) in the 25 ms from
-// frame e against the 25 ms before, dB; NaN when the 25 ms from e are
-// digital silence there, which rises from nothing it can measure.
+// each) in the 25 ms from frame e against the 25 ms before, dB. The filters
+// run forwards and backwards over the 200 ms either side of e, so that they
+// add no delay, and so spread any sound there into the 25 ms from e: the
+// rise is NaN only when the mid is digital silence over all of those
+// 400 ms (as far as the music reaches), where nothing rises.
 double harmonics_rise_db(const std::vector<double> &mono, int64_t e, int note)
 {
     double f0 = 440.0 * std::pow(2.0, (note - 69) / 12.0);

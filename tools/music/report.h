@@ -25,8 +25,8 @@ struct report_row {
     size_t row;
     std::string where;  // bar and beat
     int note, velocity;
-    double value;       // dB of rise (NaN: the harmonics are digital silence after it), or ms of
-                        // onset offset
+    double value;       // dB of rise (NaN: the mid is digital silence about 200 ms either side of
+                        // it), or ms of onset offset
 };
 
 struct report_section {
@@ -129,11 +129,13 @@ std::vector<double> music_mid(const music_audio &a);
 std::vector<double> music_mid(const std::vector<int16_t> &interleaved);
 
 // A note's partials (its harmonics under 8 kHz within 30 dB of the
-// strongest in `own`) over frames [from, from + len) of two mono sounds: the
-// power of each on them, how many there are, and on how many `rest` is
-// louder. Given a band (dB), a partial within half of it of the cut counts
-// by a weight rising smoothly from 0 to 1 across it, so that one crossing
-// the cut moves the powers a little at a time.
+// strongest in `own`, or with a band within 30 dB and half the band) over
+// frames [from, from + len) of two mono sounds: the power of each on them,
+// how many there are, and on how many `rest` is louder. Given a band (dB), a
+// partial within half of it of the cut counts by a weight rising smoothly
+// from 0 to 1 across it, so that one crossing the cut moves the powers a
+// little at a time: with a band of 8 dB a partial counts down to 34 dB under
+// the strongest.
 struct partials_power {
     double own = 0, others = 0;
     int partials = 0, louder = 0;
