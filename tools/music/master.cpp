@@ -130,7 +130,10 @@ master_result master_mix(const music_audio &mix)
         floats[2 * i] = (float)x.left[i];
         floats[2 * i + 1] = (float)x.right[i];
     }
-    double gain_db = master_loudness - loudness_measure(floats, false).integrated;
+    double integrated = loudness_measure(floats, false).integrated;
+    if (!std::isfinite(integrated))
+        return {{}, NAN, NAN, NAN};
+    double gain_db = master_loudness - integrated;
     std::vector<double> peak = local_peaks(x);
     // A little under the ceiling: the gain's own movement and the rounding
     // to 16 bits may lift a peak by a hair.

@@ -24,5 +24,7 @@ const double master_fade_seconds = 1.0;
 // Cuts everything below 20 Hz (DC included), brings the mix to the target
 // integrated loudness, limits its 4x-oversampled peaks under the ceiling,
 // fades the last second out and rounds to 16 bits. The same mix always gives
-// the same samples.
+// the same samples. A mix with no integrated loudness (no 400 ms block over
+// the -70 LUFS absolute gate: digital silence, or too quiet) has no gain that
+// reaches the target: it gives no samples, and NaN figures.
 master_result master_mix(const music_audio &mix);

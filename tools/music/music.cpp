@@ -83,6 +83,10 @@ int render(int argc, char **argv)
         return 1;
     }
     master_result m = master_mix(audio);
+    if (m.samples.empty()) {
+        fprintf(stderr, "music: the mix is digital silence or too quiet to master (no 400 ms block over -70 LUFS)\n");
+        return 1;
+    }
     std::vector<uint8_t> file;
     if (!wavpack_encode(m.samples, music_rate, file)) {
         fprintf(stderr, "music: the WavPack encoder failed\n");

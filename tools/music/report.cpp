@@ -272,7 +272,8 @@ void measure_bands(const std::vector<double> &mono, music_figures &f)
 
 // The ring-out: the fall of the momentary loudness over the 2 s before the
 // master's fade, and the steepest 0.25 s fall of a band below 150 Hz from
-// the last attack to the fade while 300-2000 Hz holds (falls under 6 dB).
+// the last attack to the fade while 300-2000 Hz holds (sounds, and falls
+// under 6 dB).
 void measure_ending(const std::vector<int16_t> &x, const std::vector<double> &mono, music_figures &f)
 {
     f.ending_fall = f.low_drop_db = f.low_drop_at = NAN;
@@ -309,7 +310,8 @@ void measure_ending(const std::vector<int16_t> &x, const std::vector<double> &mo
         }
     }
     for (size_t k = 0; k + lag < level[3].size(); k++) {
-        if (!(level[3][k] - level[3][k + lag] < 6.0))  // NaN: silent at both ends
+        // Rising out of digital silence (-inf) is no holding.
+        if (level[3][k] == -HUGE_VAL || level[3][k] - level[3][k + lag] >= 6.0)
             continue;
         held++;
         for (int b = 0; b < 3; b++)
@@ -353,16 +355,21 @@ void measure_section(const std::vector<double> &short_term, double seconds, repo
     }
 }
 
+// Whether a sample is off digital silence in the 16-bit music; a part's, at
+// the mix's gain, when it rounds to a step there (see music_measure_parts).
+bool sounds(int16_t v) { return v != 0; }
+bool sounds(double v) { return std::fabs(v) > 0.5 / 32768; }
+
 // Short-term loudness of 3 s of digital silence is -inf: libebur128's
 // filters ring on after sound stops, and would read a floor of their own.
 template <typename sample>
 void silence_short_term(const std::vector<sample> &x, std::vector<double> &short_term)
 {
-    int64_t frames = (int64_t)x.size() / 2, sound = -1, i = 0;  // sound: the last frame off zero
+    int64_t frames = (int64_t)x.size() / 2, sound = -1, i = 0;  // sound: the last frame off silence
     for (size_t k = 0; k < short_term.size(); k++) {
         int64_t end = std::min<int64_t>((int64_t)(k + 1) * loudness_step, frames);
         for (; i < end; i++)
-            if (x[2 * i] || x[2 * i + 1])
+            if (sounds(x[2 * i]) || sounds(x[2 * i + 1]))
                 sound = i;
         if (sound < end - 3 * rate)
             short_term[k] = -HUGE_VAL;
@@ -436,7 +443,8 @@ void measure_level(const std::vector<int16_t> &x, music_figures &f)
         if (both / rate < 1e-7)  // silence: nothing to lose
             continue;
         folded++;
-        double loss = db(both) - db(mono);
+        // A fold-down that is digital silence loses the whole second.
+        double loss = mono > 0 ? db(both) - db(mono) : HUGE_VAL;
         if (loss > f.worst_mono_loss_db) {
             f.worst_mono_loss_db = loss;
             f.worst_mono_second = (int)s;
@@ -463,9 +471,11 @@ void measure_level(const std::vector<int16_t> &x, music_figures &f)
 }
 
 // The energy at a note's first three harmonics (a sixth of an octave around
-// each, run forwards and backwards so it adds no delay) in the 25 ms from
-// frame e against the 25 ms before, dB; NaN when the 25 ms from e are
-// digital silence there, which rises from nothing it can measure.
+// each) in the 25 ms from frame e against the 25 ms before, dB. The filters
+// run forwards and backwards over the 200 ms either side of e, so that they
+// add no delay, and so spread any sound there into the 25 ms from e: the
+// rise is NaN only when the mid is digital silence over all of those
+// 400 ms (as far as the music reaches), where nothing rises.
 double harmonics_rise_db(const std::vector<double> &mono, int64_t e, int note)
 {
     double f0 = 440.0 * std::pow(2.0, (note - 69) / 12.0);
@@ -603,14 +613,27 @@ double partial_weight(double power, double strongest, double band_db)
     return u * u * (3 - 2 * u);
 }
 
+// A section's notes are those that start in it.
+bool starts_in(const score_note &n, const report_section &section)
+{
+    double t = score_seconds(n.start);
+    return t >= section.start && t < section.end;
+}
+
+// Whether the score gives a part a note in a section.
+bool plays_in(const score &s, int part, const report_section &section)
+{
+    return std::any_of(s.notes.begin(), s.notes.end(),
+                       [&](const score_note &n) { return n.part == part && starts_in(n, section); });
+}
+
 void measure_margin(const std::vector<double> &melody, const std::vector<double> &rest, const score &s, int part,
-                    const report_section &section, report_margin &m)
+                    const report_section &section, double gain, report_margin &m)
 {
     std::vector<double> margins;
     int partials = 0, louder = 0;
     for (const score_note &n : s.notes) {
-        double t = score_seconds(n.start);
-        if (n.part != part || t < section.start || t >= section.end)
+        if (n.part != part || !starts_in(n, section))
             continue;
         int64_t from = score_sample(n.start, rate);
         int64_t len = std::min<int64_t>({score_sample(n.start + n.length, rate) - from, rate / 2,
@@ -620,7 +643,9 @@ void measure_margin(const std::vector<double> &melody, const std::vector<double>
         partials_power p = partials_of(melody, rest, n.note, from, len);
         partials += p.partials;
         louder += p.louder;
-        if (p.own > 0)
+        bool heard = std::any_of(melody.begin() + from, melody.begin() + from + len,
+                                 [&](double v) { return sounds(v * gain); });
+        if (p.own > 0 && heard)
             margins.push_back(db(p.own) - db(p.others));
         else
             m.silent++;
@@ -718,6 +743,10 @@ void print_rows(const std::vector<report_row> &rows, const char *unit, FILE *out
     }
 }
 
+// Why a melody's level and margin over a section are not measured, where
+// the score gives it no note there.
+const char *const melody_at_rest = "it plays no note in the section";
+
 // The form's figures against the arrangement's targets.
 void print_form(const music_figures &f, report_out &o)
 {
@@ -784,6 +813,8 @@ void print_form(const music_figures &f, report_out &o)
                 level_text(s.loudest_lufs, "%6.1f").c_str());
         if (s.melody.empty())
             fprintf(out, "melody none   (no melody named)\n");
+        else if (s.melody_rests)
+            not_measured(o, "melody " + s.melody, melody_at_rest);
         else
             fprintf(out, "melody %-8s %6s   (the melody loudest: %s)\n", s.melody.c_str(),
                     level_text(s.melody_lufs, "%6.1f").c_str(), verdict(s.loudest == s.melody));
@@ -793,7 +824,9 @@ void print_form(const music_figures &f, report_out &o)
         if (!m.notes) {
             std::string why = unmeasured_sections(f, {m.section.c_str()});
             if (why.empty())
-                why = m.silent ? "its notes are digital silence alone" : "none of its notes lasts 20 ms";
+                why = section_named(f.sections, m.section.c_str())->melody_rests ? melody_at_rest
+                      : m.silent ? "its notes are digital silence alone"
+                                 : "none of its notes lasts 20 ms";
             not_measured(o, "  " + m.section + " " + m.part, why);
             continue;
         }
@@ -901,8 +934,10 @@ void music_measure_parts(const std::vector<music_audio> &wet, const std::vector<
                 section.loudest = s.parts[p].name;
                 section.loudest_lufs = mean;
             }
-            if (section.melody == s.parts[p].name)
-                section.melody_lufs = mean;
+            if (section.melody == s.parts[p].name) {
+                section.melody_rests = !plays_in(s, (int)p, section);
+                section.melody_lufs = section.melody_rests ? NAN : mean;
+            }
         }
     }
     std::vector<double> all = music_mid(sum);
@@ -920,7 +955,7 @@ void music_measure_parts(const std::vector<music_audio> &wet, const std::vector<
             std::vector<double> melody = music_mid(wet[part]), rest(all.size());
             for (size_t i = 0; i < all.size(); i++)
                 rest[i] = all[i] - (i < melody.size() ? melody[i] : 0.0);
-            measure_margin(melody, rest, s, part, section, m);
+            measure_margin(melody, rest, s, part, section, gain, m);
         }
         f.margins.push_back(m);
     }
@@ -972,14 +1007,19 @@ void music_print(const music_figures &f, FILE *out)
     fprintf(out, "true peak (4x)         %s   (at most -1: %s)\n", level_text(f.true_peak_db, "%.2f dBTP").c_str(),
             verdict(f.true_peak_db <= -1.0));
     fprintf(out, "clipped samples        %d   (%s)\n", f.clipped, verdict(f.clipped == 0));
-    if (!std::isnan(f.worst_mono_loss_db))
-        fprintf(out, "mono fold-down loss    worst %.2f dB in second %d, %d seconds over 3 dB   (%s)\n",
-                f.worst_mono_loss_db, f.worst_mono_second, f.mono_seconds_over_3db,
+    if (!std::isnan(f.worst_mono_loss_db)) {
+        char worst[64];
+        if (f.worst_mono_loss_db == HUGE_VAL)
+            snprintf(worst, sizeof worst, "the fold-down cancels the music in second %d", f.worst_mono_second);
+        else
+            snprintf(worst, sizeof worst, "worst %.2f dB in second %d", f.worst_mono_loss_db, f.worst_mono_second);
+        fprintf(out, "mono fold-down loss    %s, %d seconds over 3 dB   (%s)\n", worst, f.mono_seconds_over_3db,
                 verdict(f.mono_seconds_over_3db == 0));
-    else
+    } else {
         not_measured(o, "mono fold-down loss",
                      f.seconds < 1.0 ? "the music is shorter than the 1 s windows"
                                      : "no whole second of the music reaches -70 dB of full scale (mean square)");
+    }
     if (!f.mono_seconds.empty()) {
         fprintf(out, "      seconds:");
         for (int second : f.mono_seconds)

@@ -25,8 +25,8 @@ struct report_row {
     size_t row;
     std::string where;  // bar and beat
     int note, velocity;
-    double value;       // dB of rise (NaN: the harmonics are digital silence after it), or ms of
-                        // onset offset
+    double value;       // dB of rise (NaN: the mid is digital silence about 200 ms either side of
+                        // it), or ms of onset offset
 };
 
 struct report_section {
@@ -43,13 +43,14 @@ struct report_section {
     // From the parts alone, at the mix's gain (NaN or empty unmeasured):
     std::string loudest;     // the part loudest alone
     double loudest_lufs = NAN, melody_lufs = NAN;
+    bool melody_rests = false;  // the score gives the melody no note in it (its level NaN)
 };
 
 // A melody against the rest of the mix on its own partials.
 struct report_margin {
     std::string section, part;
     int notes = 0;
-    int silent = 0;           // notes long enough, digital silence alone on their partials
+    int silent = 0;           // notes long enough, digital silence alone (music_measure_parts)
     double median_db = NAN;   // over its notes
     double rest_louder = NAN; // share of its partials where the rest is louder
 };
@@ -109,7 +110,8 @@ struct music_figures {
     double quiet_seconds;              // longest short-term stretch below -24 LUFS before the ring-out
     double sample_peak_db, true_peak_db;
     int clipped;                       // samples at full scale
-    double worst_mono_loss_db;         // over 1 s windows, those under -70 dB of full scale left out
+    double worst_mono_loss_db;         // over 1 s windows, those under -70 dB of full scale left out;
+                                       // +inf where the fold-down is digital silence
     int worst_mono_second;
     int mono_seconds_over_3db;
     double dc;                         // the larger channel's mean, full scale 1
@@ -127,11 +129,13 @@ std::vector<double> music_mid(const music_audio &a);
 std::vector<double> music_mid(const std::vector<int16_t> &interleaved);
 
 // A note's partials (its harmonics under 8 kHz within 30 dB of the
-// strongest in `own`) over frames [from, from + len) of two mono sounds: the
-// power of each on them, how many there are, and on how many `rest` is
-// louder. Given a band (dB), a partial within half of it of the cut counts
-// by a weight rising smoothly from 0 to 1 across it, so that one crossing
-// the cut moves the powers a little at a time.
+// strongest in `own`, or with a band within 30 dB and half the band) over
+// frames [from, from + len) of two mono sounds: the power of each on them,
+// how many there are, and on how many `rest` is louder. Given a band (dB), a
+// partial within half of it of the cut counts by a weight rising smoothly
+// from 0 to 1 across it, so that one crossing the cut moves the powers a
+// little at a time: with a band of 8 dB a partial counts down to 34 dB under
+// the strongest.
 struct partials_power {
     double own = 0, others = 0;
     int partials = 0, louder = 0;
@@ -143,7 +147,12 @@ partials_power partials_of(const std::vector<double> &own, const std::vector<dou
 music_figures music_measure(const std::vector<int16_t> &interleaved, const score &s);
 
 // The figures of the parts rendered alone, and of the table rows' attacks
-// as the renderer measures them, into f.
+// as the renderer measures them, into f. A part alone is digital silence
+// where the music would hold it so: where its samples, at the mix's gain,
+// round to zero in 16 bits (a part at rest holds a float's residue, never
+// zeros). Its short-term loudness there is -inf, so its level over a
+// section of it reads "silent"; a melody's note over which its mid channel
+// is so is digital silence alone.
 void music_measure_parts(const std::vector<music_audio> &parts, const std::vector<music_row_attack> &rows,
                          const score &s, music_figures &f);
 

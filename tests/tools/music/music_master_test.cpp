@@ -1,11 +1,13 @@
 // Mastering and measuring: the master reaches its loudness under its peak
-// ceiling without offset, the report finds the faults it is there to find,
-// and the show's music meets its figures.
+// ceiling without offset and refuses a mix too quiet to reach it, the report
+// finds the faults it is there to find, and the show's music meets its
+// figures.
 #include "attack.h"
 #include "filter.h"
 #include "loudness.h"
 #include "master.h"
 #include "report.h"
+#include "support/child.h"
 #include "support/support.h"
 #include "tables.h"
 #include "tools/score_fixture.h"
@@ -179,6 +181,31 @@ TEST(MusicMaster, LoudnessUnderTheCeilingWithoutOffset)
     EXPECT_TRUE(master_mix(mix).samples == m.samples);
 }
 
+// A score whose mix has no 400 ms block over the -70 LUFS gate has no gain
+// that reaches the master's loudness: the tool refuses it and leaves the
+// file as it was.
+TEST(MusicMaster, TheToolRefusesAMixTooQuietToMaster)
+{
+    std::string binary = tool_binary("music", "music");
+    if (binary.empty())
+        GTEST_SKIP() << "built without the asset tools";
+    const std::pair<const char *, const char *> scores[] = {
+        // Under a 16-bit step (FluidSynth leaves a residue of 2e-7).
+        {"a drum note the kit lacks", "part d channel=9 kit=0\n1 100 100 1\n"},
+        {"one C4 at velocity 3", "part a channel=0\n1 C4 3 1\n"},
+    };
+    for (const auto &[name, text] : scores) {
+        SCOPED_TRACE(name);
+        std::string dir = scratch_subdir("too_quiet"), score = dir + "/score.txt", music = dir + "/music.wv";
+        write_file(score, text);
+        write_file(music, "before\n");
+        child_result r = run_program({binary, score, music, show_fonts[0].path});
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.output, "music: the mix is digital silence or too quiet to master (no 400 ms block over -70 LUFS)\n");
+        EXPECT_TRUE(read_file(music) == "before\n") << "the file was replaced";
+    }
+}
+
 TEST(MusicReport, FindsAntiPhaseOffsetAndLateNotes)
 {
     score s = parse_score("part p table=piano:0\n"
@@ -325,6 +352,8 @@ TEST(MusicReport, FiguresItCannotMeasureSayNotMeasured)
         std::vector<std::string> unmeasured;  // but those always unmeasured
         std::pair<double, double> silent = {0, 0};  // seconds from and to which the music is digital silence
         std::vector<std::string> says = {};         // lines the report prints, one after another
+        std::pair<double, double> kept = {0, 0};    // seconds within the silence left sounding
+        bool right_is_minus_left = false;           // so the mono fold-down is digital silence
     } fixtures[] = {
         {"the return renamed", form + "section 11-12 reprise\n" + piano, 26, no_return},
         {"no sections", piano, 26, no_sections},
@@ -358,8 +387,8 @@ TEST(MusicReport, FiguresItCannotMeasureSayNotMeasured)
         // side.
         {"the return at bar 3 after silence", "section 3-4 return\n" + piano, 26, only_return, {0, 3.78},
          {"loudest 3 s from 3.8 s to the end -15.8 LUFS, before silent   (at least as loud: ok)"}},
-        // Under one gating block the master finds no loudness to set; what
-        // it gives is digital silence.
+        // Under one gating block the master finds no loudness to set and
+        // gives no samples: the music is digital silence of that length.
         {"under one gating block", first_bar, 0.02,
          plus(under_a_second, {"integrated loudness", "energy below 20 Hz"})},
         // 19152 frames. Rounded, the length would read as the block.
@@ -398,6 +427,23 @@ TEST(MusicReport, FiguresItCannotMeasureSayNotMeasured)
          {"ring-out: momentary loudness falls to digital silence over the 2 s before the fade   (at least 8: ok)",
           "ring-out: below 150 Hz falls at most 4.6 dB in 0.25 s (at 4.75 s) while 300-2000 Hz holds   "
           "(at most 18: ok)"}},
+        // The mix's click at 5 s alone: 300-2000 Hz rises out of silence
+        // into it, and falls from it by far more than 6 dB.
+        {"one click in 20 s of silence", first_bar, 20,
+         plus(plus(no_sections, no_ring_out), {"piano rows heard"}),
+         {0, 20},
+         {"ring-out: fall below 150 Hz not measured: 300-2000 Hz sounds and falls under 6 dB in no 0.25 s from the "
+          "score's last attack (0.00 s) to the fade (19.00 s)"},
+         {5.0, 5.005}},
+        // The fold-down loses every second whole; the mid channel, which the
+        // piano rows and the ring-out's bands read, is silent.
+        {"right the left's negative", first_bar, 20,
+         plus(no_sections, {"longest stretch below -24 LUFS short-term before the ring-out",
+                            "ring-out: fall below 150 Hz", "piano rows heard"}),
+         {0, 0},
+         {"mono fold-down loss    the fold-down cancels the music in second 0, 20 seconds over 3 dB   (MISSED)"},
+         {0, 0},
+         true},
         // A window of digital silence in the intro is its low; its mean,
         // over whole windows every 0.5 s, still takes in sound.
         {"the intro's first 3.2 s silent", form + "section 11-12 return\n" + piano, 26,
@@ -433,9 +479,17 @@ TEST(MusicReport, FiguresItCannotMeasureSayNotMeasured)
     for (const fixture &x : fixtures) {
         SCOPED_TRACE(x.name);
         master_result m = master_mix(test_mix(x.seconds));
-        size_t to = std::min(m.samples.size(), 2 * (size_t)std::lround(x.silent.second * music_rate));
-        std::fill(m.samples.begin() + std::min(to, 2 * (size_t)std::lround(x.silent.first * music_rate)),
-                  m.samples.begin() + to, 0);
+        if (m.samples.empty())
+            m.samples.assign(2 * (size_t)std::lround(x.seconds * music_rate), 0);
+        auto silence = [&](double from, double to) {
+            size_t end = std::min(m.samples.size(), 2 * (size_t)std::lround(to * music_rate));
+            std::fill(m.samples.begin() + std::min(end, 2 * (size_t)std::lround(from * music_rate)),
+                      m.samples.begin() + end, 0);
+        };
+        silence(x.silent.first, std::min(x.kept.first, x.silent.second));
+        silence(std::max(x.kept.second, x.silent.first), x.silent.second);
+        for (size_t i = 0; x.right_is_minus_left && i < m.samples.size(); i += 2)
+            m.samples[i + 1] = (int16_t)-m.samples[i];
         music_figures f = music_measure(m.samples, parse_score(x.score));
         std::string report = printed(f);
         std::vector<std::string> expected = plus(x.unmeasured, always), found;
@@ -548,13 +602,14 @@ TEST(MusicReport, AttackAtATenthAndAHalfOfThePeak)
 }
 
 // A section whose melody, "tune", and "rest" are rendered alone as sines:
-// the tune's two partials, and the rest at 110 Hz and under the tune's
-// partials 20 dB lower. With `tune_sounds` false the tune is digital silence.
-// The figures of the mix the parts make, and of the parts.
-music_figures two_parts(bool tune_sounds)
+// the tune's two partials times `tune_level` (0: digital silence), and the
+// rest at 110 Hz and under the tune's partials 20 dB under them at 1; the
+// score gives the tune its note in `tune_bar`, the section bars 1-2. The
+// figures of the mix the parts make, and of the parts.
+music_figures two_parts(double tune_level, int tune_bar = 1)
 {
-    score s = parse_score("section 1-2 intro melody=tune\npart tune channel=0\nbar 1\n1 A4 100 4\n"
-                          "part rest channel=1\nbar 1\n1 A2 100 4\n");
+    score s = parse_score("section 1-2 intro melody=tune\npart tune channel=0\nbar " + std::to_string(tune_bar) +
+                          "\n1 A4 100 4\npart rest channel=1\nbar 1\n1 A2 100 4\n");
     std::vector<music_audio> parts(2);
     int64_t n = 4 * music_rate;
     for (music_audio &p : parts)
@@ -562,7 +617,7 @@ music_figures two_parts(bool tune_sounds)
     music_audio mix = parts[0];
     for (int64_t i = 0; i < n; i++) {
         double t = (double)i / music_rate;
-        double tune = tune_sounds ? 0.1 * std::sin(2 * M_PI * 440 * t) + 0.05 * std::sin(2 * M_PI * 880 * t) : 0;
+        double tune = tune_level * (0.1 * std::sin(2 * M_PI * 440 * t) + 0.05 * std::sin(2 * M_PI * 880 * t));
         double rest = 0.3 * std::sin(2 * M_PI * 110 * t) + 0.01 * std::sin(2 * M_PI * 440 * t) +
                       0.005 * std::sin(2 * M_PI * 880 * t);
         parts[0].left[i] = parts[0].right[i] = (float)tune;
@@ -579,7 +634,7 @@ music_figures two_parts(bool tune_sounds)
 // is their difference, and the rest is louder on none of them.
 TEST(MusicReport, MelodyMarginOnItsOwnPartials)
 {
-    music_figures f = two_parts(true);
+    music_figures f = two_parts(1);
     ASSERT_EQ(f.margins.size(), 1u);
     EXPECT_EQ(f.margins[0].part, "tune");
     EXPECT_EQ(f.margins[0].notes, 1);
@@ -590,14 +645,36 @@ TEST(MusicReport, MelodyMarginOnItsOwnPartials)
 }
 
 // A melody that is digital silence alone read a level of -300.0, a floor,
-// and its margin "none of its notes lasts 20 ms" of a note 4 beats long.
+// and its margin "none of its notes lasts 20 ms" of a note 4 beats long. So
+// does the float's residue a synthesiser leaves where a part rests, under
+// half a 16-bit step at the mix's gain, as its level and its margin. A
+// melody the score gives no note in its section says so.
 TEST(MusicReport, AMelodySilentAloneReadsSilent)
 {
-    std::string report = printed(two_parts(false));
-    for (const char *line : {"melody tune     silent   (the melody loudest: MISSED)\n",
-                             "  intro tune           not measured: its notes are digital silence alone\n"})
-        EXPECT_NE(report.find(line), std::string::npos) << line << " missing in\n" << report;
-    EXPECT_EQ(report.find("-300.0"), std::string::npos) << report;
+    const struct {
+        const char *name;
+        double tune_level;
+        std::vector<std::string> says;
+        int tune_bar = 1;
+    } melodies[] = {
+        {"digital silence", 0,
+         {"melody tune     silent   (the melody loudest: MISSED)\n",
+          "  intro tune           not measured: its notes are digital silence alone\n"}},
+        {"a float's residue", 2.5e-19,
+         {"melody tune     silent   (the melody loudest: MISSED)\n",
+          "  intro tune           not measured: its notes are digital silence alone\n"}},
+        {"no note in the section", 2.5e-19,
+         {"melody tune            not measured: it plays no note in the section\n",
+          "  intro tune           not measured: it plays no note in the section\n"},
+         3},
+    };
+    for (const auto &m : melodies) {
+        SCOPED_TRACE(m.name);
+        std::string report = printed(two_parts(m.tune_level, m.tune_bar));
+        for (const std::string &line : m.says)
+            EXPECT_NE(report.find(line), std::string::npos) << line << " missing in\n" << report;
+        EXPECT_EQ(report.find("-300.0"), std::string::npos) << report;
+    }
 }
 
 // The show's parts alone, as the mix places and shapes them: in every
