@@ -16,12 +16,13 @@
 // the view it is drawing, and it ends by the signal after a line saying so.
 // A signal that comes before the last view starts leaves OUT.png as it was;
 // one from then on (for --map, any time: the map is one view), its write
-// included, lets the sheet be written whole. A second signal of the kind caught
-// ends it at once or, during the write, as soon as the write is done: never
-// with a part-written OUT.png.
+// included, lets the sheet be written whole. A second signal of the kind
+// caught ends it at once or, during the write, as soon as the write is done:
+// never with a part-written OUT.png.
 //
 // Depends on: the mesh module, the mesh generator's world, the shell's guard
-// of the standard streams, SDL 1.2, OpenGL, GLU, the tools' PNG writer, window read-back and stop on a signal.
+// of the standard streams, SDL 1.2, OpenGL, GLU, the tools' PNG writer,
+// window read-back and stop on a signal.
 #include "scene/tables.h"
 #include "shell/stdio_sigpipe.h"
 #include "sheet.h"

@@ -5,10 +5,11 @@
 // kind ends it at once, from stop_signal_catch on, or, when it comes while a
 // file is being written, as soon as that file is whole or gone (file_out
 // holds the signals through a write: milliseconds on a local disk; on a file
-// system that hangs, only SIGKILL ends the tool), before the tool's own line
-// for that file: its lines then name one file fewer than were written. Two
-// of a kind that both come during one write count as one. Standard output is line-buffered, so
-// that every line printed before a signal ends the tool is out.
+// system that hangs, only SIGKILL ends the tool), before any line the tool
+// prints for that file (screenshot's "wrote" lines then name one file fewer
+// than were written). Two of a kind that both come during one write count as
+// one. Standard output is line-buffered, so that every line printed before a
+// signal ends the tool is out.
 //
 // Owns: the two signals' handler, installed by stop_signal_catch and kept;
 // a signal that is ignored is left ignored. Standard output's buffering.

@@ -28,7 +28,8 @@
 // by the signal after a line saying so.
 //
 // Depends on: sys, scene, ssao, the shell's window-size bound and standard
-// streams' guard, base (log), the tools' PNG writer, window read-back and stop on a signal.
+// streams' guard, base (log), the tools' PNG writer, window read-back and
+// stop on a signal.
 #include "base/system.h"
 #include "png_write.h"
 #include "review.h"
