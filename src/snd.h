@@ -39,6 +39,8 @@ extern std::atomic<int64_t> snd_last_callback_us;
 extern std::atomic<uint8_t> snd_music_playing;
 // A/V delay in milliseconds, added to every clock reading. Main thread only.
 extern int32_t snd_avsync_ms;
+// Whether snd_init opened the audio device. Main thread only.
+extern bool snd_device_open;
 
 // The clock every stamp and reading comes from: clock_now_us unless a test
 // puts its own here. Set it only while no device is open.
@@ -64,7 +66,8 @@ int32_t snd_read_bytes(void *buffer, int32_t count);
 // ---- output ----------------------------------------------------------------
 
 // Fills the beep table and opens the audio device (SDL already initialised),
-// which starts the beep loop. 0, or -1 when SDL refuses the device.
+// which starts the beep loop. 0, or -1 when SDL refuses the device, after a
+// log line with SDL's reason under "snd": the show then plays silent.
 int snd_init();
 // Switches from the beep loop to the music at its first frame.
 void snd_start();
@@ -77,7 +80,9 @@ void snd_mix(void *userdata, uint8_t *stream, int len);
 
 // The demo clock in seconds: play position + time since the last callback + delay.
 float snd_time();
-// Moves the play position to the frame at seconds, counted at 48000 frames a second.
+// Moves the play position to the frame at seconds, counted at 48000 frames a
+// second. Without a device it also stamps the time, which no callback does
+// there, so that the clock counts on from the target.
 void snd_seek(float seconds);
 int32_t snd_get_avsync();
 // Stores the delay and logs "avsync set to %d" under the empty tag.

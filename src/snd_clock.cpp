@@ -1,8 +1,8 @@
 // The demo clock, seeking and the A/V delay.
 //
 // Owns: snd_avsync_ms and the clock seam snd_clock.
-// Depends on: the play position and callback stamp of the audio output, the
-// music's rate, the base library's clock and log, SDL's audio lock.
+// Depends on: the play position, callback stamp and device flag of the audio
+// output, the music's rate, the base library's clock and log, SDL's audio lock.
 // Threads: main thread only. The clock reads the stamp before the position
 // (the callback stores them the other way round), so a reading can run one
 // buffer ahead but never combines a newer stamp with an older position.
@@ -48,6 +48,8 @@ void snd_seek(float seconds)
     int64_t position = 2 * frame_at(seconds);
     SDL_LockAudio();
     snd_play_position.store(position);
+    if (!snd_device_open)
+        snd_last_callback_us.store(snd_clock());
     SDL_UnlockAudio();
 }
 

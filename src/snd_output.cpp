@@ -1,13 +1,17 @@
 // Audio output: the beep table, the audio device, the callback that plays the
 // beep loop and then the music, and the music start.
 //
-// Owns: snd_beep_tone, snd_play_position, snd_last_callback_us, snd_music_playing.
-// Depends on: the decoded music (snd_decode.cpp), the sound clock, SDL audio.
+// Owns: snd_beep_tone, snd_play_position, snd_last_callback_us,
+// snd_music_playing, snd_device_open.
+// Depends on: the decoded music (snd_decode.cpp), the sound clock, SDL audio,
+// the base library's log.
 // Threads: snd_mix runs on SDL's audio thread; snd_init, snd_start and
 // snd_shutdown on the main thread. The main thread's stores to the position
 // are made under SDL's audio lock, so a callback in progress cannot overwrite
 // them with the position it read before.
 #include "snd.h"
+
+#include "base/system.h"
 
 #include <SDL/SDL.h>
 
@@ -18,6 +22,7 @@ int16_t snd_beep_tone[SND_BEEP_LENGTH];
 std::atomic<int64_t> snd_play_position{0};
 std::atomic<int64_t> snd_last_callback_us{0};
 std::atomic<uint8_t> snd_music_playing{0};
+bool snd_device_open = false;
 
 static_assert(std::atomic<int64_t>::is_always_lock_free, "the callback never waits on the position");
 // Frames are written as native int16 into a little-endian device format.
@@ -54,8 +59,11 @@ int snd_init()
     wanted.samples = SND_BUFFER_FRAMES;
     wanted.callback = snd_mix;
     wanted.userdata = nullptr;
-    if (SDL_OpenAudio(&wanted, nullptr) < 0)
+    if (SDL_OpenAudio(&wanted, nullptr) < 0) {
+        log_printf("snd", "cannot open the audio device (%s): the show plays silent", SDL_GetError());
         return -1;
+    }
+    snd_device_open = true;
 
     // The stamp precedes every callback.
     snd_last_callback_us.store(snd_clock());

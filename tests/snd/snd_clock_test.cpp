@@ -47,6 +47,7 @@ TEST_F(SndClock, SeekSetsTwiceTheTruncatedFrameIndex)
         {inf, (int64_t)1 << 62},
         {-inf, -((int64_t)1 << 62)},
     };
+    snd_device_open = true;  // the callback stamps the time, not the seek
     snd_last_callback_us.store(1234);
     for (auto c : cases) {
         snd_seek(c.seconds);
@@ -87,6 +88,7 @@ TEST_F(SndClock, ReadingAddsPositionElapsedTimeAndDelay)
 
 TEST_F(SndClock, SeekMovesThePositionTermAndKeepsTheElapsedTime)
 {
+    snd_device_open = true;
     snd_last_callback_us.store(NOON);
     snd_test_now = NOON + 4000;
     snd_seek(10.0f);
@@ -115,6 +117,7 @@ TEST_F(SndClock, CallbacksStepTheClockByTheirIrregularity)
 
 // With no device nothing stamps the time before the music start: the clock
 // reads the Unix time, which float32 holds to 128 s at present-day dates.
+// From the start it runs on the wall clock, and a seek puts it at its target.
 TEST_F(SndClock, WithoutADeviceTheClockRunsOnTheWallClock)
 {
     snd_avsync_ms = 0;
@@ -125,8 +128,12 @@ TEST_F(SndClock, WithoutADeviceTheClockRunsOnTheWallClock)
     snd_start();
     snd_test_now = NOON + 30000000;
     EXPECT_FLOAT_EQ(snd_time(), 30.0f);
-    snd_seek(40.0f);  // added to the time since the start, as nothing advances the position
-    EXPECT_FLOAT_EQ(snd_time(), 70.0f);
+    snd_seek(40.0f);
+    EXPECT_FLOAT_EQ(snd_time(), 40.0f);
+    snd_test_now += 5000000;
+    EXPECT_FLOAT_EQ(snd_time(), 45.0f);
+    snd_seek(10.0f);  // back, as key 2 does
+    EXPECT_FLOAT_EQ(snd_time(), 10.0f);
 }
 
 TEST_F(SndClock, StartStampsThePlayingFlagPositionAndTime)

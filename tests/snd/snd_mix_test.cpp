@@ -3,8 +3,11 @@
 #include "snd.h"
 
 #include "support/snd_state.h"
+#include "support/support.h"
 
 #include <gtest/gtest.h>
+
+#include <SDL/SDL.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -53,10 +56,18 @@ protected:
     std::vector<int16_t> music;  // sized exactly: a read past it is caught
 };
 
+// The show plays silent then, and says why.
 TEST_F(SndMix, InitWithoutADeviceFailsButFillsTheTable)
 {
+    log_capture_install();
+    log_capture_clear();
     memset(snd_beep_tone, 0, sizeof snd_beep_tone);
     EXPECT_EQ(snd_init(), -1);
+    EXPECT_FALSE(snd_device_open);
+    ASSERT_EQ(log_capture_lines().size(), 1u);
+    EXPECT_EQ(log_without_time(log_capture_lines()[0]),
+              std::string("[snd]: cannot open the audio device (") + SDL_GetError() +
+                  "): the show plays silent");
     EXPECT_EQ(snd_beep_tone[9], 9551);
     EXPECT_EQ(snd_last_callback_us.load(), 0);  // nothing stamped until the music starts
     EXPECT_EQ(snd_play_position.load(), 0);

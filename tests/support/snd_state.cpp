@@ -24,5 +24,6 @@ void snd_reset_state()
     snd_last_callback_us.store(0);
     snd_music_playing.store(0);
     snd_avsync_ms = 0;
+    snd_device_open = false;
     snd_clock = clock_now_us;
 }
