@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh bench
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESMIRA_TESTS=OFF >/dev/null
 cmake --build build/release -j "$(nproc)" --target bench_startup bench_show assets
 unset DISPLAY  # always headless, on a display of its own
 source scripts/display.sh

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (and, with "test", those the
-# tests need too; with "headless", the screenshot tool of scripts/headless.sh;
-# with "bench", the WavPack tool scripts/bench.sh times the decode against).
+# tests need too; with "headless", what scripts/headless.sh captures the
+# screen, finds the window and picks the shots with; with "bench", the WavPack
+# tool scripts/bench.sh times the decode against).
 # Idempotent: installs only what is missing, and runs apt-get only then. Must
 # run as root on Debian 12.
 set -euo pipefail
@@ -14,7 +15,7 @@ build=(g++ cmake ninja-build pkg-config
        xvfb xauth)
 test=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
       xdotool imagemagick x11-apps wavpack)
-headless=(imagemagick)
+headless=(imagemagick x11-apps x11-utils)
 bench=(wavpack)
 
 wanted=("${build[@]}")
