@@ -39,27 +39,34 @@ offset_ms=0
 for word in "$@"; do
   if [ "$word" = -avsync ]; then offset_ms=10500; fi
 done
-audio_ms() { echo $(( $(stat -c %s "$out/audio.raw" 2>/dev/null || echo 0) / 192 - offset_ms )); }
+# The clock goes into $now: one process (stat) a reading, since processes
+# start slowly while the show keeps every core busy.
+clock() {
+  local size
+  size=$(stat -c %s "$out/audio.raw" 2>/dev/null) || size=0
+  now=$(( size / 192 - offset_ms ))
+}
 running() { kill -0 "$pid" 2>/dev/null; }
-wait_show() { while running && [ "$(audio_ms)" -lt "$1" ]; do sleep 0.02; done; }
+wait_show() { while running && clock && [ "$now" -lt "$1" ]; do sleep 0.02; done; }
 
-# Captures are raw (xwd, a few tens of milliseconds) and become PNG files
-# after the show; each is named by the show's clock as it was taken.
+# Captures are raw (xwd, about 0.1 s) and become PNG files after the show;
+# each is named by the show's clock as it was taken.
 captures="$out/captures"
 mkdir -p "$captures"
-capture() { xwd -root -silent -out "$captures/$1-$(audio_ms).xwd"; }
+capture() { xwd -root -silent -out "$captures/$1-$now.xwd"; }
 shot_name() { awk -v a="$1" -v n="$2" 'BEGIN { printf "%04.1fs-%s", a / 1000, n }'; }
 
 for shot in "${shots[@]}"; do
   read -r at name from until <<< "$shot"
+  stem=$(shot_name "$at" "$name")
   if [ -z "${from:-}" ]; then
     wait_show "$at"
-    running && capture "$(shot_name "$at" "$name")"
+    running && capture "$stem"
   else
+    # Back to back: the fade shows for 250 ms, and one capture takes about 100.
     wait_show "$from"
-    while running && [ "$(audio_ms)" -lt "$until" ]; do
-      capture "$(shot_name "$at" "$name")"
-      sleep 0.05
+    while running && clock && [ "$now" -lt "$until" ]; do
+      capture "$stem"
     done
   fi
   running || break
