@@ -601,15 +601,21 @@ TEST(MusicReport, AttackAtATenthAndAHalfOfThePeak)
     EXPECT_FALSE(attack_of(silent).sounds);
 }
 
-// A section whose melody, "tune", and "rest" are rendered alone as sines:
-// the tune's two partials times `tune_level` (0: digital silence), and the
-// rest at 110 Hz and under the tune's partials 20 dB under them at 1; the
-// score gives the tune its note in `tune_bar`, the section bars 1-2. The
-// figures of the mix the parts make, and of the parts.
-music_figures two_parts(double tune_level, int tune_bar = 1)
+// The score of a section "intro" over `bars` whose melody, "tune", plays
+// the lines `tune`, and of the part "rest", a note in bar 1.
+std::string tune_score(const std::string &bars = "1-2", const std::string &tune = "bar 1\n1 A4 100 4")
 {
-    score s = parse_score("section 1-2 intro melody=tune\npart tune channel=0\nbar " + std::to_string(tune_bar) +
-                          "\n1 A4 100 4\npart rest channel=1\nbar 1\n1 A2 100 4\n");
+    return "section " + bars + " intro melody=tune\npart tune channel=0\n" + tune +
+           "\npart rest channel=1\nbar 1\n1 A2 100 4\n";
+}
+
+// The two parts of a score by tune_score rendered alone as 4 s of sines:
+// the tune's two partials times `tune_level` (0: digital silence), and the
+// rest at 110 Hz and under the tune's partials 20 dB under them at 1. The
+// figures of the mix the parts make, and of the parts.
+music_figures two_parts(double tune_level, const std::string &text = tune_score())
+{
+    score s = parse_score(text);
     std::vector<music_audio> parts(2);
     int64_t n = 4 * music_rate;
     for (music_audio &p : parts)
@@ -630,6 +636,15 @@ music_figures two_parts(double tune_level, int tune_bar = 1)
     return f;
 }
 
+// Whether the report holds each of some lines; and never a level of -300.0,
+// the floor of digital silence's dB.
+void expect_lines(const std::string &report, const std::vector<std::string> &lines)
+{
+    for (const std::string &line : lines)
+        EXPECT_NE(report.find(line), std::string::npos) << line << " missing in\n" << report;
+    EXPECT_EQ(report.find("-300.0"), std::string::npos) << report;
+}
+
 // A melody and the rest at known levels on the melody's partials: its margin
 // is their difference, and the rest is louder on none of them.
 TEST(MusicReport, MelodyMarginOnItsOwnPartials)
@@ -647,33 +662,39 @@ TEST(MusicReport, MelodyMarginOnItsOwnPartials)
 // A melody that is digital silence alone read a level of -300.0, a floor,
 // and its margin "none of its notes lasts 20 ms" of a note 4 beats long. So
 // does the float's residue a synthesiser leaves where a part rests, under
-// half a 16-bit step at the mix's gain, as its level and its margin. A
-// melody the score gives no note in its section says so.
+// half a 16-bit step at the mix's gain, as its level and its margin.
 TEST(MusicReport, AMelodySilentAloneReadsSilent)
 {
     const struct {
         const char *name;
         double tune_level;
+    } melodies[] = {{"digital silence", 0}, {"a float's residue", 2.5e-19}};
+    for (const auto &m : melodies) {
+        SCOPED_TRACE(m.name);
+        expect_lines(printed(two_parts(m.tune_level)),
+                     {"melody tune     silent   (the melody loudest: MISSED)\n",
+                      "  intro tune           not measured: its notes are digital silence alone\n"});
+    }
+}
+
+// A melody the score gives no note in its section says so, in its level
+// and its margin.
+TEST(MusicReport, AMelodyPlaysWhereItsNotesSound)
+{
+    const struct {
+        const char *name;
+        double tune_level;
+        std::string score;
         std::vector<std::string> says;
-        int tune_bar = 1;
     } melodies[] = {
-        {"digital silence", 0,
-         {"melody tune     silent   (the melody loudest: MISSED)\n",
-          "  intro tune           not measured: its notes are digital silence alone\n"}},
-        {"a float's residue", 2.5e-19,
-         {"melody tune     silent   (the melody loudest: MISSED)\n",
-          "  intro tune           not measured: its notes are digital silence alone\n"}},
-        {"no note in the section", 2.5e-19,
+        {"no note in the section", 2.5e-19, tune_score("1-2", "bar 3\n1 A4 100 4"),
          {"melody tune            not measured: it plays no note in the section\n",
-          "  intro tune           not measured: it plays no note in the section\n"},
-         3},
+          "  intro tune           not measured: it plays no note in the section\n"}},
     };
     for (const auto &m : melodies) {
         SCOPED_TRACE(m.name);
-        std::string report = printed(two_parts(m.tune_level, m.tune_bar));
-        for (const std::string &line : m.says)
-            EXPECT_NE(report.find(line), std::string::npos) << line << " missing in\n" << report;
-        EXPECT_EQ(report.find("-300.0"), std::string::npos) << report;
+        std::string report = printed(two_parts(m.tune_level, m.score));
+        expect_lines(report, m.says);
     }
 }
 
