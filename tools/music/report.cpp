@@ -613,18 +613,21 @@ double partial_weight(double power, double strongest, double band_db)
     return u * u * (3 - 2 * u);
 }
 
-// A section's notes are those that start in it.
+// A melody's margins in a section are those of its notes that start in it.
 bool starts_in(const score_note &n, const report_section &section)
 {
     double t = score_seconds(n.start);
     return t >= section.start && t < section.end;
 }
 
-// Whether the score gives a part a note in a section.
+// Whether the score gives a part a note that sounds in a section: one held
+// into it from before is heard there.
 bool plays_in(const score &s, int part, const report_section &section)
 {
-    return std::any_of(s.notes.begin(), s.notes.end(),
-                       [&](const score_note &n) { return n.part == part && starts_in(n, section); });
+    return std::any_of(s.notes.begin(), s.notes.end(), [&](const score_note &n) {
+        return n.part == part && score_seconds(n.start) < section.end &&
+               score_seconds(n.start + n.length) > section.start;
+    });
 }
 
 void measure_margin(const std::vector<double> &melody, const std::vector<double> &rest, const score &s, int part,
@@ -635,6 +638,7 @@ void measure_margin(const std::vector<double> &melody, const std::vector<double>
     for (const score_note &n : s.notes) {
         if (n.part != part || !starts_in(n, section))
             continue;
+        m.started++;
         int64_t from = score_sample(n.start, rate);
         int64_t len = std::min<int64_t>({score_sample(n.start + n.length, rate) - from, rate / 2,
                                          (int64_t)melody.size() - from});
@@ -744,7 +748,7 @@ void print_rows(const std::vector<report_row> &rows, const char *unit, FILE *out
 }
 
 // Why a melody's level and margin over a section are not measured, where
-// the score gives it no note there.
+// the score gives it no note that sounds there.
 const char *const melody_at_rest = "it plays no note in the section";
 
 // The form's figures against the arrangement's targets.
@@ -825,8 +829,9 @@ void print_form(const music_figures &f, report_out &o)
             std::string why = unmeasured_sections(f, {m.section.c_str()});
             if (why.empty())
                 why = section_named(f.sections, m.section.c_str())->melody_rests ? melody_at_rest
-                      : m.silent ? "its notes are digital silence alone"
-                                 : "none of its notes lasts 20 ms";
+                      : !m.started ? "no note of it starts in the section"
+                      : m.silent   ? "its notes are digital silence alone"
+                                   : "none of its notes lasts 20 ms";
             not_measured(o, "  " + m.section + " " + m.part, why);
             continue;
         }

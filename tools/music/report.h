@@ -43,12 +43,14 @@ struct report_section {
     // From the parts alone, at the mix's gain (NaN or empty unmeasured):
     std::string loudest;     // the part loudest alone
     double loudest_lufs = NAN, melody_lufs = NAN;
-    bool melody_rests = false;  // the score gives the melody no note in it (its level NaN)
+    bool melody_rests = false;  // the score gives the melody no note that sounds in it, started or held
+                                // there (its level NaN)
 };
 
 // A melody against the rest of the mix on its own partials.
 struct report_margin {
     std::string section, part;
+    int started = 0;          // its notes that start in the section, those it measures
     int notes = 0;
     int silent = 0;           // notes long enough, digital silence alone (music_measure_parts)
     double median_db = NAN;   // over its notes

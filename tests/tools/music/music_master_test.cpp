@@ -609,7 +609,7 @@ std::string tune_score(const std::string &bars = "1-2", const std::string &tune 
            "\npart rest channel=1\nbar 1\n1 A2 100 4\n";
 }
 
-// The two parts of a score by tune_score rendered alone as 4 s of sines:
+// The two parts of a score by tune_score rendered alone as 6 s of sines:
 // the tune's two partials times `tune_level` (0: digital silence), and the
 // rest at 110 Hz and under the tune's partials 20 dB under them at 1. The
 // figures of the mix the parts make, and of the parts.
@@ -617,7 +617,7 @@ music_figures two_parts(double tune_level, const std::string &text = tune_score(
 {
     score s = parse_score(text);
     std::vector<music_audio> parts(2);
-    int64_t n = 4 * music_rate;
+    int64_t n = 6 * music_rate;
     for (music_audio &p : parts)
         p.left.assign(n, 0.0f), p.right.assign(n, 0.0f);
     music_audio mix = parts[0];
@@ -677,8 +677,11 @@ TEST(MusicReport, AMelodySilentAloneReadsSilent)
     }
 }
 
-// A melody the score gives no note in its section says so, in its level
-// and its margin.
+// A melody's level in a section counts the notes that sound there: one
+// held into it from an earlier bar read "it plays no note in the section"
+// on the line that named it the loudest part. Its margins, note by note,
+// count only the notes that start there. A melody whose notes all lie
+// outside the section says so.
 TEST(MusicReport, AMelodyPlaysWhereItsNotesSound)
 {
     const struct {
@@ -690,6 +693,9 @@ TEST(MusicReport, AMelodyPlaysWhereItsNotesSound)
         {"no note in the section", 2.5e-19, tune_score("1-2", "bar 3\n1 A4 100 4"),
          {"melody tune            not measured: it plays no note in the section\n",
           "  intro tune           not measured: it plays no note in the section\n"}},
+        {"a note held into the section", 4, tune_score("2-3", "bar 1\n1 A4 100 8"),
+         {"  intro              loudest tune     ", "(the melody loudest: ok)\n",
+          "  intro tune           not measured: no note of it starts in the section\n"}},
     };
     for (const auto &m : melodies) {
         SCOPED_TRACE(m.name);
