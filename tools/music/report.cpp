@@ -613,6 +613,13 @@ double partial_weight(double power, double strongest, double band_db)
     return u * u * (3 - 2 * u);
 }
 
+// Whether a mono sound, at the mix's gain, is off digital silence anywhere
+// in frames [from, from + len).
+bool sounds_over(const std::vector<double> &x, int64_t from, int64_t len, double gain)
+{
+    return std::any_of(x.begin() + from, x.begin() + from + len, [&](double v) { return sounds(v * gain); });
+}
+
 // A melody's margins in a section are those of its notes that start in it.
 bool starts_in(const score_note &n, const report_section &section)
 {
@@ -647,10 +654,10 @@ void measure_margin(const std::vector<double> &melody, const std::vector<double>
         partials_power p = partials_of(melody, rest, n.note, from, len);
         partials += p.partials;
         louder += p.louder;
-        bool heard = std::any_of(melody.begin() + from, melody.begin() + from + len,
-                                 [&](double v) { return sounds(v * gain); });
-        if (p.own > 0 && heard)
-            margins.push_back(db(p.own) - db(p.others));
+        // Over a rest that is digital silence the margin is endless, not
+        // the floor that its power's dB reads.
+        if (p.own > 0 && sounds_over(melody, from, len, gain))
+            margins.push_back(sounds_over(rest, from, len, gain) ? db(p.own) - db(p.others) : HUGE_VAL);
         else
             m.silent++;
     }
@@ -836,8 +843,11 @@ void print_form(const music_figures &f, report_out &o)
             continue;
         }
         double target = m.section == "intro" ? 10.0 : 18.0;
-        fprintf(out, "  %-18s %-8s %3d notes  %+5.1f dB  %4.0f %%   (at least +%.0f dB%s: %s)\n", m.section.c_str(),
-                m.part.c_str(), m.notes, m.median_db, 100.0 * m.rest_louder, target,
+        char margin[32] = "rest silent";
+        if (m.median_db != HUGE_VAL)
+            snprintf(margin, sizeof margin, "%+5.1f dB", m.median_db);
+        fprintf(out, "  %-18s %-8s %3d notes  %s  %4.0f %%   (at least +%.0f dB%s: %s)\n", m.section.c_str(),
+                m.part.c_str(), m.notes, margin, 100.0 * m.rest_louder, target,
                 m.section == "intro" ? ", at most 15 %" : "",
                 verdict(m.median_db >= target && (m.section != "intro" || m.rest_louder <= 0.15)));
     }

@@ -602,21 +602,23 @@ TEST(MusicReport, AttackAtATenthAndAHalfOfThePeak)
 }
 
 // The score of a section "intro" over `bars` whose melody, "tune", plays
-// the lines `tune`, and of the part "rest", a note in bar 1.
-std::string tune_score(const std::string &bars = "1-2", const std::string &tune = "bar 1\n1 A4 100 4")
+// the lines `tune`, and of the part "rest", a note in bar 1, unless left
+// out.
+std::string tune_score(const std::string &bars = "1-2", const std::string &tune = "bar 1\n1 A4 100 4",
+                       bool rest = true)
 {
-    return "section " + bars + " intro melody=tune\npart tune channel=0\n" + tune +
-           "\npart rest channel=1\nbar 1\n1 A2 100 4\n";
+    return "section " + bars + " intro melody=tune\npart tune channel=0\n" + tune + "\n" +
+           (rest ? "part rest channel=1\nbar 1\n1 A2 100 4\n" : "");
 }
 
-// The two parts of a score by tune_score rendered alone as 6 s of sines:
-// the tune's two partials times `tune_level` (0: digital silence), and the
-// rest at 110 Hz and under the tune's partials 20 dB under them at 1. The
-// figures of the mix the parts make, and of the parts.
-music_figures two_parts(double tune_level, const std::string &text = tune_score())
+// The parts of a score by tune_score rendered alone as 6 s of sines: the
+// tune's two partials times `tune_level` (0: digital silence), and the
+// rest's 110 Hz and, 20 dB under the tune's, its partials, times
+// `rest_level`. The figures of the mix the parts make, and of the parts.
+music_figures two_parts(double tune_level, double rest_level = 1, const std::string &text = tune_score())
 {
     score s = parse_score(text);
-    std::vector<music_audio> parts(2);
+    std::vector<music_audio> parts(s.parts.size());
     int64_t n = 6 * music_rate;
     for (music_audio &p : parts)
         p.left.assign(n, 0.0f), p.right.assign(n, 0.0f);
@@ -624,11 +626,12 @@ music_figures two_parts(double tune_level, const std::string &text = tune_score(
     for (int64_t i = 0; i < n; i++) {
         double t = (double)i / music_rate;
         double tune = tune_level * (0.1 * std::sin(2 * M_PI * 440 * t) + 0.05 * std::sin(2 * M_PI * 880 * t));
-        double rest = 0.3 * std::sin(2 * M_PI * 110 * t) + 0.01 * std::sin(2 * M_PI * 440 * t) +
-                      0.005 * std::sin(2 * M_PI * 880 * t);
+        double rest = rest_level * (0.3 * std::sin(2 * M_PI * 110 * t) + 0.01 * std::sin(2 * M_PI * 440 * t) +
+                                    0.005 * std::sin(2 * M_PI * 880 * t));
         parts[0].left[i] = parts[0].right[i] = (float)tune;
-        parts[1].left[i] = parts[1].right[i] = (float)rest;
-        mix.left[i] = mix.right[i] = (float)(tune + rest);
+        if (parts.size() > 1)
+            parts[1].left[i] = parts[1].right[i] = (float)rest;
+        mix.left[i] = mix.right[i] = (float)(tune + (parts.size() > 1 ? rest : 0.0));
     }
     // The mix the parts make: over a silent one no section is measured.
     music_figures f = music_measure(interleave(mix), s);
@@ -662,18 +665,33 @@ TEST(MusicReport, MelodyMarginOnItsOwnPartials)
 // A melody that is digital silence alone read a level of -300.0, a floor,
 // and its margin "none of its notes lasts 20 ms" of a note 4 beats long. So
 // does the float's residue a synthesiser leaves where a part rests, under
-// half a 16-bit step at the mix's gain, as its level and its margin.
-TEST(MusicReport, AMelodySilentAloneReadsSilent)
+// half a 16-bit step at the mix's gain, as its level and its margin. A
+// melody over a rest that is so (a section the melody plays alone, a score
+// of one part) read its margin off the floor, "+174.8 dB ... ok": the rest
+// is silent, and the melody clears any margin over it.
+TEST(MusicReport, AMelodyOrTheRestSilentAloneReadsSilent)
 {
+    const std::vector<std::string> melody_silent = {
+        "melody tune     silent   (the melody loudest: MISSED)\n",
+        "  intro tune           not measured: its notes are digital silence alone\n"};
+    const std::vector<std::string> rest_silent = {
+        "loudest tune  ", "(the melody loudest: ok)\n",
+        "  intro              tune       1 notes  rest silent     0 %   (at least +10 dB, at most 15 %: ok)\n"};
     const struct {
         const char *name;
-        double tune_level;
-    } melodies[] = {{"digital silence", 0}, {"a float's residue", 2.5e-19}};
-    for (const auto &m : melodies) {
-        SCOPED_TRACE(m.name);
-        expect_lines(printed(two_parts(m.tune_level)),
-                     {"melody tune     silent   (the melody loudest: MISSED)\n",
-                      "  intro tune           not measured: its notes are digital silence alone\n"});
+        double tune_level, rest_level;
+        std::string score;
+        const std::vector<std::string> &says;
+    } cases[] = {
+        {"the melody digital silence", 0, 1, tune_score(), melody_silent},
+        {"the melody a float's residue", 2.5e-19, 1, tune_score(), melody_silent},
+        {"the rest digital silence", 1, 0, tune_score(), rest_silent},
+        {"the rest under half a 16-bit step", 1, 1e-5, tune_score(), rest_silent},
+        {"a score of one part", 1, 1, tune_score("1-2", "bar 1\n1 A4 100 4", false), rest_silent},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        expect_lines(printed(two_parts(c.tune_level, c.rest_level, c.score)), c.says);
     }
 }
 
@@ -699,7 +717,7 @@ TEST(MusicReport, AMelodyPlaysWhereItsNotesSound)
     };
     for (const auto &m : melodies) {
         SCOPED_TRACE(m.name);
-        std::string report = printed(two_parts(m.tune_level, m.score));
+        std::string report = printed(two_parts(m.tune_level, 1, m.score));
         expect_lines(report, m.says);
     }
 }
