@@ -11,7 +11,9 @@
 // 91 s of 48000 Hz 16-bit stereo, beat 1 at frame 0, mastered to -16 LUFS
 // with its true peak under -1 dBFS and faded to silence over its last second
 // (the last chord has rung out by then). The same score and soundfonts always
-// give the same file.
+// give the same file. A mix that is digital silence or too quiet to master
+// (no 400 ms block over -70 LUFS) is refused with a line and status 1, and
+// the output is left as it was.
 //
 // Owns: nothing. Depends on: the score, the renderer, the master, the
 // encoder, the report, the tools' file writer. Threads: main only.

@@ -613,18 +613,28 @@ double partial_weight(double power, double strongest, double band_db)
     return u * u * (3 - 2 * u);
 }
 
-// A section's notes are those that start in it.
+// Whether a mono sound, at the mix's gain, is off digital silence anywhere
+// in frames [from, from + len).
+bool sounds_over(const std::vector<double> &x, int64_t from, int64_t len, double gain)
+{
+    return std::any_of(x.begin() + from, x.begin() + from + len, [&](double v) { return sounds(v * gain); });
+}
+
+// A melody's margins in a section are those of its notes that start in it.
 bool starts_in(const score_note &n, const report_section &section)
 {
     double t = score_seconds(n.start);
     return t >= section.start && t < section.end;
 }
 
-// Whether the score gives a part a note in a section.
+// Whether the score gives a part a note that sounds in a section: one held
+// into it from before is heard there.
 bool plays_in(const score &s, int part, const report_section &section)
 {
-    return std::any_of(s.notes.begin(), s.notes.end(),
-                       [&](const score_note &n) { return n.part == part && starts_in(n, section); });
+    return std::any_of(s.notes.begin(), s.notes.end(), [&](const score_note &n) {
+        return n.part == part && score_seconds(n.start) < section.end &&
+               score_seconds(n.start + n.length) > section.start;
+    });
 }
 
 void measure_margin(const std::vector<double> &melody, const std::vector<double> &rest, const score &s, int part,
@@ -635,6 +645,7 @@ void measure_margin(const std::vector<double> &melody, const std::vector<double>
     for (const score_note &n : s.notes) {
         if (n.part != part || !starts_in(n, section))
             continue;
+        m.started++;
         int64_t from = score_sample(n.start, rate);
         int64_t len = std::min<int64_t>({score_sample(n.start + n.length, rate) - from, rate / 2,
                                          (int64_t)melody.size() - from});
@@ -643,10 +654,10 @@ void measure_margin(const std::vector<double> &melody, const std::vector<double>
         partials_power p = partials_of(melody, rest, n.note, from, len);
         partials += p.partials;
         louder += p.louder;
-        bool heard = std::any_of(melody.begin() + from, melody.begin() + from + len,
-                                 [&](double v) { return sounds(v * gain); });
-        if (p.own > 0 && heard)
-            margins.push_back(db(p.own) - db(p.others));
+        // Over a rest that is digital silence the margin is endless, not
+        // the floor that its power's dB reads.
+        if (p.own > 0 && sounds_over(melody, from, len, gain))
+            margins.push_back(sounds_over(rest, from, len, gain) ? db(p.own) - db(p.others) : HUGE_VAL);
         else
             m.silent++;
     }
@@ -744,7 +755,7 @@ void print_rows(const std::vector<report_row> &rows, const char *unit, FILE *out
 }
 
 // Why a melody's level and margin over a section are not measured, where
-// the score gives it no note there.
+// the score gives it no note that sounds there.
 const char *const melody_at_rest = "it plays no note in the section";
 
 // The form's figures against the arrangement's targets.
@@ -825,14 +836,18 @@ void print_form(const music_figures &f, report_out &o)
             std::string why = unmeasured_sections(f, {m.section.c_str()});
             if (why.empty())
                 why = section_named(f.sections, m.section.c_str())->melody_rests ? melody_at_rest
-                      : m.silent ? "its notes are digital silence alone"
-                                 : "none of its notes lasts 20 ms";
+                      : !m.started ? "no note of it starts in the section"
+                      : m.silent   ? "its notes are digital silence alone"
+                                   : "none of its notes lasts 20 ms";
             not_measured(o, "  " + m.section + " " + m.part, why);
             continue;
         }
         double target = m.section == "intro" ? 10.0 : 18.0;
-        fprintf(out, "  %-18s %-8s %3d notes  %+5.1f dB  %4.0f %%   (at least +%.0f dB%s: %s)\n", m.section.c_str(),
-                m.part.c_str(), m.notes, m.median_db, 100.0 * m.rest_louder, target,
+        char margin[32] = "rest silent";
+        if (m.median_db != HUGE_VAL)
+            snprintf(margin, sizeof margin, "%+5.1f dB", m.median_db);
+        fprintf(out, "  %-18s %-8s %3d notes  %s  %4.0f %%   (at least +%.0f dB%s: %s)\n", m.section.c_str(),
+                m.part.c_str(), m.notes, margin, 100.0 * m.rest_louder, target,
                 m.section == "intro" ? ", at most 15 %" : "",
                 verdict(m.median_db >= target && (m.section != "intro" || m.rest_louder <= 0.15)));
     }

@@ -43,15 +43,17 @@ struct report_section {
     // From the parts alone, at the mix's gain (NaN or empty unmeasured):
     std::string loudest;     // the part loudest alone
     double loudest_lufs = NAN, melody_lufs = NAN;
-    bool melody_rests = false;  // the score gives the melody no note in it (its level NaN)
+    bool melody_rests = false;  // the score gives the melody no note that sounds in it, started or held
+                                // there (its level NaN)
 };
 
 // A melody against the rest of the mix on its own partials.
 struct report_margin {
     std::string section, part;
+    int started = 0;          // its notes that start in the section, those it measures
     int notes = 0;
     int silent = 0;           // notes long enough, digital silence alone (music_measure_parts)
-    double median_db = NAN;   // over its notes
+    double median_db = NAN;   // over its notes; +inf where the rest is digital silence under the median's
     double rest_louder = NAN; // share of its partials where the rest is louder
 };
 
@@ -152,7 +154,8 @@ music_figures music_measure(const std::vector<int16_t> &interleaved, const score
 // round to zero in 16 bits (a part at rest holds a float's residue, never
 // zeros). Its short-term loudness there is -inf, so its level over a
 // section of it reads "silent"; a melody's note over which its mid channel
-// is so is digital silence alone.
+// is so is digital silence alone, and one over which the rest's is so has
+// an endless margin, printed "rest silent".
 void music_measure_parts(const std::vector<music_audio> &parts, const std::vector<music_row_attack> &rows,
                          const score &s, music_figures &f);
 

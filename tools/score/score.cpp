@@ -84,13 +84,15 @@ int64_t exact_multiple(const decimal &d, int64_t unit, const std::string &text)
     return d.value * unit / d.scale;
 }
 
-int parse_int(const std::string &text, int low, int high, const char *what)
+// A whole number in [low, high]. Its refusal names the unit, where given,
+// so that a fraction in the range says why it is refused.
+int parse_int(const std::string &text, int low, int high, const char *what, const char *unit = nullptr)
 {
     char *end = nullptr;
     long v = strtol(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || v < low || v > high)
-        fail(std::string("bad ") + what + " \"" + text + "\" (" + std::to_string(low) + " to " +
-             std::to_string(high) + ")");
+        fail(std::string("bad ") + what + " \"" + text + "\" (" + (unit ? std::string("whole ") + unit + ", " : "") +
+             std::to_string(low) + " to " + std::to_string(high) + ")");
     return (int)v;
 }
 
@@ -439,13 +441,14 @@ struct part_number {
     int score_part::*field;
     int low, high;
     const char *what;
+    const char *unit = nullptr;  // named in its refusal ("whole dB") where a fraction is a likely slip
 };
 const part_number part_numbers[] = {
     {"volume", &score_part::volume, 0, 127, "volume"},
     {"pan", &score_part::pan, 0, 127, "pan"},
     {"reverb", &score_part::reverb, 0, 127, "reverb"},
     {"chorus", &score_part::chorus, 0, 127, "chorus"},
-    {"gain", &score_part::gain, -40, 12, "gain"},
+    {"gain", &score_part::gain, -40, 12, "gain", "dB"},
     {"width", &score_part::width, 0, 100, "width"},
     {"lowcut", &score_part::low_cut, 0, 400, "low cut"},
     {"highcut", &score_part::high_cut, 0, 20000, "high cut"},
@@ -489,7 +492,7 @@ void parser::part_line(const std::vector<std::string> &w)
         } else if (key == "font") {
             p.font = value;
         } else if (const part_number *n = part_number_named(key)) {
-            p.*(n->field) = parse_int(value, n->low, n->high, n->what);
+            p.*(n->field) = parse_int(value, n->low, n->high, n->what, n->unit);
         } else if (key == "vel") {
             d.velocity = parse_int(value, 1, 127, "velocity");
         } else if (key == "len") {

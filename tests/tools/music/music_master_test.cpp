@@ -601,33 +601,51 @@ TEST(MusicReport, AttackAtATenthAndAHalfOfThePeak)
     EXPECT_FALSE(attack_of(silent).sounds);
 }
 
-// A section whose melody, "tune", and "rest" are rendered alone as sines:
-// the tune's two partials times `tune_level` (0: digital silence), and the
-// rest at 110 Hz and under the tune's partials 20 dB under them at 1; the
-// score gives the tune its note in `tune_bar`, the section bars 1-2. The
-// figures of the mix the parts make, and of the parts.
-music_figures two_parts(double tune_level, int tune_bar = 1)
+// The score of a section "intro" over `bars` whose melody, "tune", plays
+// the lines `tune`, and of the part "rest", a note in bar 1, unless left
+// out.
+std::string tune_score(const std::string &bars = "1-2", const std::string &tune = "bar 1\n1 A4 100 4",
+                       bool rest = true)
 {
-    score s = parse_score("section 1-2 intro melody=tune\npart tune channel=0\nbar " + std::to_string(tune_bar) +
-                          "\n1 A4 100 4\npart rest channel=1\nbar 1\n1 A2 100 4\n");
-    std::vector<music_audio> parts(2);
-    int64_t n = 4 * music_rate;
+    return "section " + bars + " intro melody=tune\npart tune channel=0\n" + tune + "\n" +
+           (rest ? "part rest channel=1\nbar 1\n1 A2 100 4\n" : "");
+}
+
+// The parts of a score by tune_score rendered alone as 6 s of sines: the
+// tune's two partials times `tune_level` (0: digital silence), and the
+// rest's 110 Hz and, 20 dB under the tune's, its partials, times
+// `rest_level`. The figures of the mix the parts make, and of the parts.
+music_figures two_parts(double tune_level, double rest_level = 1, const std::string &text = tune_score())
+{
+    score s = parse_score(text);
+    std::vector<music_audio> parts(s.parts.size());
+    int64_t n = 6 * music_rate;
     for (music_audio &p : parts)
         p.left.assign(n, 0.0f), p.right.assign(n, 0.0f);
     music_audio mix = parts[0];
     for (int64_t i = 0; i < n; i++) {
         double t = (double)i / music_rate;
         double tune = tune_level * (0.1 * std::sin(2 * M_PI * 440 * t) + 0.05 * std::sin(2 * M_PI * 880 * t));
-        double rest = 0.3 * std::sin(2 * M_PI * 110 * t) + 0.01 * std::sin(2 * M_PI * 440 * t) +
-                      0.005 * std::sin(2 * M_PI * 880 * t);
+        double rest = rest_level * (0.3 * std::sin(2 * M_PI * 110 * t) + 0.01 * std::sin(2 * M_PI * 440 * t) +
+                                    0.005 * std::sin(2 * M_PI * 880 * t));
         parts[0].left[i] = parts[0].right[i] = (float)tune;
-        parts[1].left[i] = parts[1].right[i] = (float)rest;
-        mix.left[i] = mix.right[i] = (float)(tune + rest);
+        if (parts.size() > 1)
+            parts[1].left[i] = parts[1].right[i] = (float)rest;
+        mix.left[i] = mix.right[i] = (float)(tune + (parts.size() > 1 ? rest : 0.0));
     }
     // The mix the parts make: over a silent one no section is measured.
     music_figures f = music_measure(interleave(mix), s);
     music_measure_parts(parts, {}, s, f);
     return f;
+}
+
+// Whether the report holds each of some lines; and never a level of -300.0,
+// the floor of digital silence's dB.
+void expect_lines(const std::string &report, const std::vector<std::string> &lines)
+{
+    for (const std::string &line : lines)
+        EXPECT_NE(report.find(line), std::string::npos) << line << " missing in\n" << report;
+    EXPECT_EQ(report.find("-300.0"), std::string::npos) << report;
 }
 
 // A melody and the rest at known levels on the melody's partials: its margin
@@ -648,32 +666,59 @@ TEST(MusicReport, MelodyMarginOnItsOwnPartials)
 // and its margin "none of its notes lasts 20 ms" of a note 4 beats long. So
 // does the float's residue a synthesiser leaves where a part rests, under
 // half a 16-bit step at the mix's gain, as its level and its margin. A
-// melody the score gives no note in its section says so.
-TEST(MusicReport, AMelodySilentAloneReadsSilent)
+// melody over a rest that is so (a section the melody plays alone, a score
+// of one part) read its margin off the floor, "+174.8 dB ... ok": the rest
+// is silent, and the melody clears any margin over it.
+TEST(MusicReport, AMelodyOrTheRestSilentAloneReadsSilent)
+{
+    const std::vector<std::string> melody_silent = {
+        "melody tune     silent   (the melody loudest: MISSED)\n",
+        "  intro tune           not measured: its notes are digital silence alone\n"};
+    const std::vector<std::string> rest_silent = {
+        "loudest tune  ", "(the melody loudest: ok)\n",
+        "  intro              tune       1 notes  rest silent     0 %   (at least +10 dB, at most 15 %: ok)\n"};
+    const struct {
+        const char *name;
+        double tune_level, rest_level;
+        std::string score;
+        const std::vector<std::string> &says;
+    } cases[] = {
+        {"the melody digital silence", 0, 1, tune_score(), melody_silent},
+        {"the melody a float's residue", 2.5e-19, 1, tune_score(), melody_silent},
+        {"the rest digital silence", 1, 0, tune_score(), rest_silent},
+        {"the rest under half a 16-bit step", 1, 1e-5, tune_score(), rest_silent},
+        {"a score of one part", 1, 1, tune_score("1-2", "bar 1\n1 A4 100 4", false), rest_silent},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        expect_lines(printed(two_parts(c.tune_level, c.rest_level, c.score)), c.says);
+    }
+}
+
+// A melody's level in a section counts the notes that sound there: one
+// held into it from an earlier bar read "it plays no note in the section"
+// on the line that named it the loudest part. Its margins, note by note,
+// count only the notes that start there. A melody whose notes all lie
+// outside the section says so.
+TEST(MusicReport, AMelodyPlaysWhereItsNotesSound)
 {
     const struct {
         const char *name;
         double tune_level;
+        std::string score;
         std::vector<std::string> says;
-        int tune_bar = 1;
     } melodies[] = {
-        {"digital silence", 0,
-         {"melody tune     silent   (the melody loudest: MISSED)\n",
-          "  intro tune           not measured: its notes are digital silence alone\n"}},
-        {"a float's residue", 2.5e-19,
-         {"melody tune     silent   (the melody loudest: MISSED)\n",
-          "  intro tune           not measured: its notes are digital silence alone\n"}},
-        {"no note in the section", 2.5e-19,
+        {"no note in the section", 2.5e-19, tune_score("1-2", "bar 3\n1 A4 100 4"),
          {"melody tune            not measured: it plays no note in the section\n",
-          "  intro tune           not measured: it plays no note in the section\n"},
-         3},
+          "  intro tune           not measured: it plays no note in the section\n"}},
+        {"a note held into the section", 4, tune_score("2-3", "bar 1\n1 A4 100 8"),
+         {"  intro              loudest tune     ", "(the melody loudest: ok)\n",
+          "  intro tune           not measured: no note of it starts in the section\n"}},
     };
     for (const auto &m : melodies) {
         SCOPED_TRACE(m.name);
-        std::string report = printed(two_parts(m.tune_level, m.tune_bar));
-        for (const std::string &line : m.says)
-            EXPECT_NE(report.find(line), std::string::npos) << line << " missing in\n" << report;
-        EXPECT_EQ(report.find("-300.0"), std::string::npos) << report;
+        std::string report = printed(two_parts(m.tune_level, 1, m.score));
+        expect_lines(report, m.says);
     }
 }
 
