@@ -190,7 +190,7 @@ void draw_tile(const tile &t, int size)
 
 int render_meshes(const char *path, int size)
 {
-    if (open_window(size, size) != 0)
+    if (contactsheet_window_open(size, size) != 0)
         return 1;
     compute_all_normals();
     set_lighting();
