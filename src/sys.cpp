@@ -72,9 +72,18 @@ static void gfx_mouse_motion_state(int state)
         SDL_PushEvent(&quit);
 }
 
+// Without an X display SDL 1.2 falls back to a text-mode driver that has no
+// OpenGL: it switches the terminal to its other screen, where the failure is
+// printed and then wiped at exit. Asking for X11 keeps the reason in sight.
+void gfx_choose_video_driver()
+{
+    setenv("SDL_VIDEODRIVER", "x11", 0);
+}
+
 int32_t gfx_init(int32_t width, int32_t height, int32_t fullscreen, int32_t fsaa, int32_t vsync)
 {
     gfx_keep_freed_heap();
+    gfx_choose_video_driver();
     if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) < 0) {
         log_printf("gfx", "unable to init SDL: %s", SDL_GetError());
         return GFX_INIT_FAILED;

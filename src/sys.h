@@ -35,10 +35,13 @@ struct gfx_mode_request {
 };
 gfx_mode_request gfx_choose_mode(int32_t fullscreen, int32_t fsaa, int32_t vsync, bool blit_hw);
 
+// Unless SDL_VIDEODRIVER names a driver, asks SDL for its X11 one, the only
+// one here with OpenGL. Call it before SDL starts.
+void gfx_choose_video_driver();
 // Sets the C library to keep freed heap for the GL driver's per-frame
-// buffers, initialises SDL audio and video (SDL_Quit runs at exit once this got
-// that far) and opens the window with its GL context. GFX_OK, or a failure code
-// after one "gfx" log line.
+// buffers, chooses the video driver, initialises SDL audio and video (SDL_Quit
+// runs at exit once this got that far) and opens the window with its GL
+// context. GFX_OK, or a failure code after one "gfx" log line.
 int32_t gfx_init(int32_t width, int32_t height, int32_t fullscreen, int32_t fsaa, int32_t vsync);
 // gfx_init from the window options, then the default and the standard 2D
 // state with face culling off. A failure code of gfx_init is handed on before
