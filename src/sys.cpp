@@ -24,6 +24,7 @@ int32_t screen_height = 720;
 int32_t screen_fsaa = 0;
 int32_t screen_fullscreen = 0;
 int32_t screen_vsync = 0;
+int32_t gfx_with_audio = 1;
 int32_t gfx_max_texture_size = 0;
 
 gfx_mode_request gfx_choose_mode(int32_t fullscreen, int32_t fsaa, int32_t vsync, bool blit_hw)
@@ -84,7 +85,7 @@ int32_t gfx_init(int32_t width, int32_t height, int32_t fullscreen, int32_t fsaa
 {
     gfx_keep_freed_heap();
     gfx_choose_video_driver();
-    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) < 0) {
+    if (SDL_Init(SDL_INIT_VIDEO | (gfx_with_audio ? SDL_INIT_AUDIO : 0)) < 0) {
         log_printf("gfx", "unable to init SDL: %s", SDL_GetError());
         return GFX_INIT_FAILED;
     }

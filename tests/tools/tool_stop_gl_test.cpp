@@ -226,6 +226,7 @@ TEST(DrawingTools, OnlyTheMainThreadTakesTheStopSignals)
     std::vector<opener> openers = {{"screenshot", [] {
                                         screen_width = 160;
                                         screen_height = 90;
+                                        gfx_with_audio = 0;
                                         return gfx_open() == GFX_OK;
                                     }}};
 #ifdef CONTACTSHEET_WINDOW

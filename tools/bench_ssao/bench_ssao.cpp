@@ -82,6 +82,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "bench_ssao needs an X server (DISPLAY)\n");
         return 1;
     }
+    gfx_with_audio = 0;
     if (gfx_open() != 0)
         return 1;
     ssao_init();

@@ -240,6 +240,7 @@ int main(int argc, char **argv)
     aspect_ratio = (float)screen_width / (float)screen_height;
     // Before SDL starts, so that it leaves the two signals to this handler.
     stop_signal_catch();
+    gfx_with_audio = 0;
     if (gfx_open() != 0)
         return 1;
     // The free camera's start vectors come with the resources: keep ours.
