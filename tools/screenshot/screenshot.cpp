@@ -4,9 +4,10 @@
 //
 // Writes OUT_DIR/scene_TIME.png (TIME as given) for each time, 1280 x 720
 // unless -w and -h give the window's width and height, as the show's own
-// options do. With -ssao the ambient-occlusion post-process runs over each
-// frame as in the show; -show adds the paper and the fade-in after it, the
-// frame as the show presents it. -review draws each frame without and with
+// options do. A TIME that is no finite number gets a line, and the other
+// times are drawn. With -ssao the ambient-occlusion post-process runs over
+// each frame as in the show; -show adds the paper and the fade-in after it,
+// the frame as the show presents it. -review draws each frame without and with
 // the post-process, writes both (scene_TIME.png and scene_TIME_ssao.png) and
 // prints a line for each with the figures of review.h: how much darker the
 // post-process leaves the two outer rows or columns at each edge than the
@@ -46,6 +47,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -74,11 +76,12 @@ static bool parse_count(const char *text, int32_t *value)
     return true;
 }
 
+// A whole word that is a finite number: "nan", "inf" and "1e39" are none.
 static bool parse_float(const char *text, float *value)
 {
     char *end;
     *value = strtof(text, &end);
-    return end != text && *end == 0;
+    return end != text && *end == 0 && std::isfinite(*value);
 }
 
 // The window's back buffer, top row first, as RGBA.

@@ -1,5 +1,5 @@
-// The screenshot tool's runs as a user words them: the files it names, and
-// nothing from a sound card it never plays.
+// The screenshot tool's runs as a user words them: the files it names, the
+// times it refuses, and nothing from a sound card it never plays.
 #include "support/child.h"
 #include "support/support.h"
 
@@ -37,8 +37,9 @@ std::set<std::string> names_in(const std::string &dir)
 
 }  // namespace
 
-// SDL's audio, opened with the window, printed the sound library's errors
-// on a machine without a sound card.
+// "nan" and "inf" were drawn as times and the run ended 0; and SDL's audio,
+// opened with the window, printed the sound library's errors on a machine
+// without a sound card.
 TEST(ScreenshotRun, PrintsOnlyWhatItWroteAndRefused)
 {
     std::string binary = tool_binary("screenshot", "screenshot");
@@ -51,6 +52,9 @@ TEST(ScreenshotRun, PrintsOnlyWhatItWroteAndRefused)
     };
     const run_case cases[] = {
         {{"1"}, 0, "wrote @/scene_1.png\n"},
+        {{"nan", "inf", "-inf", "1e39", "1"}, 1,
+         "screenshot: not a time: nan\nscreenshot: not a time: inf\nscreenshot: not a time: -inf\n"
+         "screenshot: not a time: 1e39\nwrote @/scene_1.png\n"},
     };
     for (const run_case &c : cases) {
         std::string dir = scratch_subdir("run");
