@@ -11,6 +11,9 @@
 //   contactsheet --views OUT.png         the scene as the camera's keys see it
 //   contactsheet --map OUT.png           the scene from straight above
 //
+// A word that starts with '-' and is no option there gets the usage and
+// status 2.
+//
 // Needs a display (run it under Xvfb on a headless machine). Review tool only:
 // nothing in the program reads its output. SIGINT or SIGTERM stops it after
 // the view it is drawing, and it ends by the signal after a line saying so.
@@ -207,28 +210,33 @@ int render_meshes(const char *path, int size)
     return png_write_rows("contactsheet", path, sheet.data(), width, height, 3) ? 0 : 1;
 }
 
+static int usage()
+{
+    fprintf(stderr, "usage: contactsheet OUT.png [TILE_PIXELS] | contactsheet --views|--map OUT.png\n");
+    return 2;
+}
+
 int main(int argc, char **argv)
 {
     stdio_hold_open();
     stop_signal_catch();  // before SDL starts: it then leaves the signals to it
-    int result;
-    const char *out = argv[argc - 1];
-    if (argc == 3 && strcmp(argv[1], "--views") == 0) {
-        result = render_views(out);
-    } else if (argc == 3 && strcmp(argv[1], "--map") == 0) {
-        result = render_map(out);
-    } else if (argc == 2 || argc == 3) {
-        out = argv[1];
-        int size = argc > 2 ? atoi(argv[2]) : 320;
+    bool view = argc > 1 && (strcmp(argv[1], "--views") == 0 || strcmp(argv[1], "--map") == 0);
+    // A word that starts with '-' is no file name: an option misspelt, or
+    // one without its OUT.png (argv ends with a null pointer).
+    const char *out = argc > 1 ? argv[view ? 2 : 1] : nullptr;
+    if (argc > 3 || !out || out[0] == '-')
+        return usage();
+    int size = 320;
+    if (!view && argc == 3) {
+        size = atoi(argv[2]);
         if (size < 16 || size > 2048) {
             fprintf(stderr, "contactsheet: tile size %d out of 16..2048\n", size);
             return 2;
         }
-        result = render_meshes(out, size);
-    } else {
-        fprintf(stderr, "usage: contactsheet OUT.png [TILE_PIXELS] | contactsheet --views|--map OUT.png\n");
-        return 2;
     }
+    int result = !view                           ? render_meshes(out, size)
+                 : strcmp(argv[1], "--views") == 0 ? render_views(out)
+                                                   : render_map(out);
     if (result != 0 && !stop_signal_caught())
         fprintf(stderr, "contactsheet: could not make %s\n", out);
     stop_signal_end("contactsheet");
