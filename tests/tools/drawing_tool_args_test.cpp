@@ -1,6 +1,7 @@
 // What the drawing tools refuse before they open a window: words that are
-// no option. Each runs on SDL's dummy driver, where a window would fail with
-// a line of its own, so that the whole output shows that none was tried.
+// no option, and an output folder they cannot write into. Each runs on SDL's
+// dummy driver, where a window would fail with a line of its own, so that
+// the whole output shows that none was tried.
 #include "support/child.h"
 #include "support/support.h"
 
@@ -61,4 +62,23 @@ TEST(DrawingToolArgs, AWordThatStartsWithADashAndIsNoOptionGetsTheUsage)
     EXPECT_TRUE(std::filesystem::is_empty(dir));
     for (const char *name : {"--help", "--views", "--map", "-o"})
         EXPECT_FALSE(std::filesystem::exists(name)) << "a sheet named " << name;
+}
+
+// Each frame was drawn and then failed to write, a line a frame: -review
+// over the show drew all 170 before it ended.
+TEST(DrawingToolArgs, AnOutputFolderTheyCannotWriteIntoIsRefusedBeforeAWindow)
+{
+    std::string dir = scratch_subdir("folders");
+    write_file(dir + "/file", "not a folder\n");
+    const refusal cases[] = {
+        {"screenshot", {"@/missing", "1", "2"}, 1,
+         "screenshot: cannot write into @/missing: No such file or directory\n"},
+        {"screenshot", {"-review", "@/file/", "1"}, 1, "screenshot: cannot write into @/file/: Not a directory\n"},
+        {"contactsheet", {"@/missing/sheet.png"}, 1,
+         "contactsheet: cannot write into @/missing/: No such file or directory\n"},
+        {"contactsheet", {"--views", "@/file/views.png"}, 1,
+         "contactsheet: cannot write into @/file/: Not a directory\n"},
+    };
+    for (const refusal &r : cases)
+        expect_refused(r, dir);
 }

@@ -12,7 +12,8 @@
 //   contactsheet --map OUT.png           the scene from straight above
 //
 // A word that starts with '-' and is no option there gets the usage and
-// status 2.
+// status 2; a folder for OUT.png that is missing or not writable is refused
+// before the window opens.
 //
 // Needs a display (run it under Xvfb on a headless machine). Review tool only:
 // nothing in the program reads its output. SIGINT or SIGTERM stops it after
@@ -25,7 +26,8 @@
 //
 // Depends on: the mesh module, the mesh generator's world, the shell's guard
 // of the standard streams, SDL 1.2, OpenGL, GLU, the tools' PNG writer,
-// window read-back and stop on a signal.
+// folder check, window read-back and stop on a signal.
+#include "file_out.h"
 #include "scene/tables.h"
 #include "shell/stdio_sigpipe.h"
 #include "sheet.h"
@@ -40,6 +42,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 const colour white = mesh_colour_table[COLOUR_JUMPER_WHITE], pink = mesh_colour_table[COLOUR_JUMPER_PINK],
              trim = mesh_colour_table[COLOUR_FIGURE_TRIM], shell = mesh_colour_table[COLOUR_FIGURE_SHELL],
@@ -216,6 +219,13 @@ static int usage()
     return 2;
 }
 
+// The folder OUT.png goes into, as named: "." when it names none.
+static std::string folder_of(const std::string &path)
+{
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+}
+
 int main(int argc, char **argv)
 {
     stdio_hold_open();
@@ -234,6 +244,8 @@ int main(int argc, char **argv)
             return 2;
         }
     }
+    if (!file_out_folder_writable("contactsheet", folder_of(out)))
+        return 1;
     int result = !view                           ? render_meshes(out, size)
                  : strcmp(argv[1], "--views") == 0 ? render_views(out)
                                                    : render_map(out);

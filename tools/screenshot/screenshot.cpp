@@ -4,21 +4,21 @@
 //
 // Writes OUT_DIR/scene_TIME.png (TIME as given) for each time, 1280 x 720
 // unless -w and -h give the window's width and height, as the show's own
-// options do. A TIME that is no finite number gets a line, and the other
-// times are drawn. With -ssao the ambient-occlusion post-process runs over
-// each frame as in the show; -show adds the paper and the fade-in after it,
-// the frame as the show presents it. -review draws each frame without and with
-// the post-process, writes both (scene_TIME.png and scene_TIME_ssao.png) and
-// prints a line for each with the figures of review.h: how much darker the
+// options do. An OUT_DIR that is missing or not writable is refused before the
+// window opens; a TIME that is no finite number gets a line, and the other
+// times are drawn. With -ssao the ambient-occlusion post-process runs over each
+// frame as in the show; -show adds the paper and the fade-in after it, the
+// frame as the show presents it. -review draws each frame without and with the
+// post-process, writes both (scene_TIME.png and scene_TIME_ssao.png) and prints
+// a line for each with the figures of review.h: how much darker the
 // post-process leaves the two outer rows or columns at each edge than the
-// inside of the frame, on average, in 8-bit levels (what lies beyond the
-// edge is unknown to it, so an edge should be no darker than the inside);
-// the largest brightening of any channel (it should only darken); the share
-// of the frame that is sky (nothing drawn); the share of the lit pixels it
-// leaves near-black (below a quarter of their luma: ink, not shading); and
-// its grain, how far its darkening strays from the 3 x 3 mean around each
-// darkened pixel. A last line gives the worst of each, and the means of the
-// last two.
+// inside of the frame, on average, in 8-bit levels (what lies beyond the edge
+// is unknown to it, so an edge should be no darker than the inside); the
+// largest brightening of any channel (it should only darken); the share of the
+// frame that is sky (nothing drawn); the share of the lit pixels it leaves
+// near-black (below a quarter of their luma: ink, not shading); and its grain,
+// how far its darkening strays from the 3 x 3 mean around each darkened pixel.
+// A last line gives the worst of each, and the means of the last two.
 // -repeat draws each frame once to warm up, then N times, and prints the
 // mean wall and CPU time a frame takes; -free looks from the eye point E at
 // the centre C instead of through the keyframed camera. Run from the
@@ -29,9 +29,10 @@
 // by the signal after a line saying so.
 //
 // Depends on: sys, scene, ssao, the shell's window-size bound and standard
-// streams' guard, base (log), the tools' PNG writer, window read-back and
-// stop on a signal.
+// streams' guard, base (log), the tools' PNG writer, folder check, window
+// read-back and stop on a signal.
 #include "base/system.h"
+#include "file_out.h"
 #include "png_write.h"
 #include "review.h"
 #include "scene/scene.h"
@@ -238,6 +239,8 @@ int main(int argc, char **argv)
     if (options_check_window(screen_width, screen_height, stderr) != 0)
         return 2;
     const char *out_dir = argv[i++];
+    if (!file_out_folder_writable("screenshot", out_dir))
+        return 1;
 
     log_add_stdout_sink();
     aspect_ratio = (float)screen_width / (float)screen_height;
