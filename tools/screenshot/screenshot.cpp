@@ -238,9 +238,11 @@ int main(int argc, char **argv)
         return usage();
     if (options_check_window(screen_width, screen_height, stderr) != 0)
         return 2;
-    const char *out_dir = argv[i++];
+    std::string out_dir = argv[i++];
     if (!file_out_folder_writable("screenshot", out_dir))
         return 1;
+    if (out_dir.back() != '/')
+        out_dir += '/';
 
     log_add_stdout_sink();
     aspect_ratio = (float)screen_width / (float)screen_height;
@@ -268,7 +270,7 @@ int main(int argc, char **argv)
         }
         if (repeat && !time_frames(t, post, repeat))
             break;
-        std::string stem = std::string(out_dir) + "/scene_" + argv[i];
+        std::string stem = out_dir + "scene_" + argv[i];
         if (reviewing) {
             failures += !review(t, stem, &totals);
             continue;

@@ -37,9 +37,9 @@ std::set<std::string> names_in(const std::string &dir)
 
 }  // namespace
 
-// "nan" and "inf" were drawn as times and the run ended 0; and SDL's audio,
-// opened with the window, printed the sound library's errors on a machine
-// without a sound card.
+// "out/" gave "wrote out//scene_1.png"; "nan" and "inf" were drawn as times
+// and the run ended 0; and SDL's audio, opened with the window, printed the
+// sound library's errors on a machine without a sound card.
 TEST(ScreenshotRun, PrintsOnlyWhatItWroteAndRefused)
 {
     std::string binary = tool_binary("screenshot", "screenshot");
@@ -58,7 +58,7 @@ TEST(ScreenshotRun, PrintsOnlyWhatItWroteAndRefused)
     };
     for (const run_case &c : cases) {
         std::string dir = scratch_subdir("run");
-        std::vector<std::string> argv = {binary, "-w", "32", "-h", "18", dir};
+        std::vector<std::string> argv = {binary, "-w", "32", "-h", "18", dir + "/"};
         argv.insert(argv.end(), c.times.begin(), c.times.end());
         child_result result = run_program(argv, [] {
             setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
