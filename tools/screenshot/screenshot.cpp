@@ -13,7 +13,8 @@
 // a line for each with the figures of review.h: how much darker the
 // post-process leaves the two outer rows or columns at each edge than the
 // inside of the frame, on average, in 8-bit levels (what lies beyond the edge
-// is unknown to it, so an edge should be no darker than the inside); the
+// is unknown to it, so it eases off there: a figure a little over 0 comes
+// from scenery along that edge shaded more than the frame's mean); the
 // largest brightening of any channel (it should only darken); the share of the
 // frame that is sky (nothing drawn); the share of the lit pixels it leaves
 // near-black (below a quarter of their luma: ink, not shading); and its grain,
