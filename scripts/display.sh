@@ -1,7 +1,9 @@
 # Sourced: makes sure DISPLAY names a running X server. Without one it starts
 # Xvfb with GLX on a free display and stops it when the calling script exits.
-# SDL 1.2 must never start without DISPLAY: it would fall back to a text-mode
-# driver that writes escape codes to standard output.
+# Without DISPLAY no window opens: the program and the tools ask SDL 1.2 for
+# its X11 driver (unless SDL_VIDEODRIVER names one), which then says so. Left
+# to choose, SDL would fall back to its text-mode driver (libcaca), which
+# writes escape codes to standard output and has no OpenGL.
 # +bs lets a window ask the server to keep its contents while other windows
 # cover it: GL tests running side by side read back what they presented.
 if [ -z "${DISPLAY:-}" ]; then

@@ -24,6 +24,7 @@ int32_t screen_height = 720;
 int32_t screen_fsaa = 0;
 int32_t screen_fullscreen = 0;
 int32_t screen_vsync = 0;
+int32_t gfx_with_audio = 1;
 int32_t gfx_max_texture_size = 0;
 
 gfx_mode_request gfx_choose_mode(int32_t fullscreen, int32_t fsaa, int32_t vsync, bool blit_hw)
@@ -72,10 +73,19 @@ static void gfx_mouse_motion_state(int state)
         SDL_PushEvent(&quit);
 }
 
+// Without an X display SDL 1.2 falls back to a text-mode driver that has no
+// OpenGL: it switches the terminal to its other screen, where the failure is
+// printed and then wiped at exit. Asking for X11 keeps the reason in sight.
+void gfx_choose_video_driver()
+{
+    setenv("SDL_VIDEODRIVER", "x11", 0);
+}
+
 int32_t gfx_init(int32_t width, int32_t height, int32_t fullscreen, int32_t fsaa, int32_t vsync)
 {
     gfx_keep_freed_heap();
-    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) < 0) {
+    gfx_choose_video_driver();
+    if (SDL_Init(SDL_INIT_VIDEO | (gfx_with_audio ? SDL_INIT_AUDIO : 0)) < 0) {
         log_printf("gfx", "unable to init SDL: %s", SDL_GetError());
         return GFX_INIT_FAILED;
     }

@@ -14,6 +14,10 @@ extern int32_t screen_height;      // 720 unless -h
 extern int32_t screen_fsaa;        // -fsaa: multisample count, 0 = off
 extern int32_t screen_fullscreen;  // -fs sets 1, -win sets 0
 extern int32_t screen_vsync;       // -v: non-zero asks for swap control
+// Non-zero: gfx_init starts SDL's audio with its video, for the show's
+// device. The tools that only draw set 0: probing for a sound card they
+// never play prints the sound library's errors where there is none.
+extern int32_t gfx_with_audio;
 // GL_MAX_TEXTURE_SIZE once gfx_open has made the context; 0 (no limit known)
 // before. Pictures with a longer side are refused before they are decoded.
 extern int32_t gfx_max_texture_size;
@@ -21,7 +25,7 @@ extern int32_t gfx_max_texture_size;
 // Results of gfx_init and gfx_open.
 enum {
     GFX_OK = 0,
-    GFX_INIT_FAILED = -46,   // SDL_Init refused audio or video
+    GFX_INIT_FAILED = -46,   // SDL_Init refused video (or audio)
     GFX_MODE_FAILED = -99,   // SDL_SetVideoMode gave no surface, or its GL is too small
 };
 
@@ -35,10 +39,14 @@ struct gfx_mode_request {
 };
 gfx_mode_request gfx_choose_mode(int32_t fullscreen, int32_t fsaa, int32_t vsync, bool blit_hw);
 
+// Unless SDL_VIDEODRIVER names a driver, asks SDL for its X11 one, the only
+// one here with OpenGL. Call it before SDL starts.
+void gfx_choose_video_driver();
 // Sets the C library to keep freed heap for the GL driver's per-frame
-// buffers, initialises SDL audio and video (SDL_Quit runs at exit once this got
-// that far) and opens the window with its GL context. GFX_OK, or a failure code
-// after one "gfx" log line.
+// buffers, chooses the video driver, initialises SDL video (and audio, with
+// gfx_with_audio; SDL_Quit runs at exit once this got that far) and opens the
+// window with its GL context. GFX_OK, or a failure code after one "gfx" log
+// line.
 int32_t gfx_init(int32_t width, int32_t height, int32_t fullscreen, int32_t fsaa, int32_t vsync);
 // gfx_init from the window options, then the default and the standard 2D
 // state with face culling off. A failure code of gfx_init is handed on before

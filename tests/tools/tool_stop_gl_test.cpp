@@ -9,7 +9,7 @@
 #include "support/support.h"
 #include "sys.h"
 #ifdef CONTACTSHEET_WINDOW
-#include "window.h"
+#include "contactsheet_window.h"
 #endif
 
 #include <GL/gl.h>
@@ -226,10 +226,11 @@ TEST(DrawingTools, OnlyTheMainThreadTakesTheStopSignals)
     std::vector<opener> openers = {{"screenshot", [] {
                                         screen_width = 160;
                                         screen_height = 90;
+                                        gfx_with_audio = 0;
                                         return gfx_open() == GFX_OK;
                                     }}};
 #ifdef CONTACTSHEET_WINDOW
-    openers.push_back({"contactsheet", [] { return open_window(160, 90) == 0; }});
+    openers.push_back({"contactsheet", [] { return contactsheet_window_open(160, 90) == 0; }});
 #endif
     std::string threadless;
     for (const opener &o : openers) {

@@ -1,9 +1,11 @@
-// Every tool that writes a file, made to fail writing it: the write runs
-// past a file size limit (the limit set in the tool's process, with SIGXFSZ
-// ignored, so that write() fails with EFBIG as on a full disk). The tool must
-// end with a non-zero status and a line naming the file, and leave what was
-// under the file's name as it was, with no temporary beside it. The two
-// review tools that draw need the display; the others run without one.
+// The tools' writes. Every tool that writes a file, made to fail writing it:
+// the write runs past a file size limit (the limit set in the tool's
+// process, with SIGXFSZ ignored, so that write() fails with EFBIG as on a
+// full disk). The tool must end with a non-zero status and a line naming the
+// file, and leave what was under the file's name as it was, with no
+// temporary beside it. And the screenshot tool with its standard output
+// closed, which must still write its frames and end. The two review tools
+// that draw need the display; the others run without one.
 #include "support/child.h"
 #include "support/support.h"
 
@@ -37,7 +39,7 @@ struct tool_case {
     const char *folder;              // its folder under tools/
     std::vector<std::string> words;  // its arguments; "@" stands for the output folder
     const char *first_file;          // the first file it writes there
-    std::string own_line = "";       // a line of its own after the writer's, "@" as above
+    std::string own_line = "";       // a line of its own besides the writer's, "@" as above
 };
 
 const char *const fluid_font = "/usr/share/sounds/sf2/FluidR3_GM.sf2";

@@ -44,7 +44,10 @@ static void BM_post_process(benchmark::State &state)
 }
 BENCHMARK(BM_post_process)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->MinTime(2.0);
 
-// The same pass with shaders that read one texel of each input.
+// The same pass with shaders that read one texel of each input. They use
+// every uniform the pass sets, to no effect (the texel's z and w are 0,
+// the width at least 1): one left unused is compiled out, and the pass would
+// print that it could not find it.
 static void BM_post_process_pass_through(benchmark::State &state)
 {
     char directory[] = "/tmp/bench-ssao-XXXXXX";
@@ -59,10 +62,11 @@ static void BM_post_process_pass_through(benchmark::State &state)
         << "varying vec2 uv;\nvoid main() { uv = gl_MultiTexCoord0.xy; gl_Position = ftransform(); }\n";
     std::ofstream(data + "/ssao.f.glsl")
         << "uniform vec4 ScreenRes, ScreenInv, dUV; uniform sampler2D depthTex; varying vec2 uv;\n"
-           "void main() { gl_FragColor = vec4(texture2D(depthTex, uv).a, 0.0, 0.0, 1.0); }\n";
+           "void main() { gl_FragColor = vec4(texture2D(depthTex, uv + ScreenInv.zw + dUV.zw).a"
+           " * min(ScreenRes.x, 1.0), 0.0, 0.0, 1.0); }\n";
     std::ofstream(data + "/ssaoblur.f.glsl")
         << "uniform vec4 dUV; uniform sampler2D depthTex, aoTex, srcTex; varying vec2 uv;\n"
-           "void main() { gl_FragColor = vec4(texture2D(srcTex, uv).rgb * texture2D(aoTex, uv).r"
+           "void main() { gl_FragColor = vec4(texture2D(srcTex, uv + dUV.zw).rgb * texture2D(aoTex, uv).r"
            " * texture2D(depthTex, uv).a, 1.0); }\n";
     if (chdir(directory) == 0) {
         ssao_load_shaders();
@@ -82,6 +86,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "bench_ssao needs an X server (DISPLAY)\n");
         return 1;
     }
+    gfx_with_audio = 0;
     if (gfx_open() != 0)
         return 1;
     ssao_init();

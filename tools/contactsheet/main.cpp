@@ -11,6 +11,10 @@
 //   contactsheet --views OUT.png         the scene as the camera's keys see it
 //   contactsheet --map OUT.png           the scene from straight above
 //
+// A word that starts with '-' and is no option there gets the usage and
+// status 2; a folder for OUT.png that is missing or not writable is refused
+// before the window opens.
+//
 // Needs a display (run it under Xvfb on a headless machine). Review tool only:
 // nothing in the program reads its output. SIGINT or SIGTERM stops it after
 // the view it is drawing, and it ends by the signal after a line saying so.
@@ -22,7 +26,8 @@
 //
 // Depends on: the mesh module, the mesh generator's world, the shell's guard
 // of the standard streams, SDL 1.2, OpenGL, GLU, the tools' PNG writer,
-// window read-back and stop on a signal.
+// folder check, window read-back and stop on a signal.
+#include "file_out.h"
 #include "scene/tables.h"
 #include "shell/stdio_sigpipe.h"
 #include "sheet.h"
@@ -37,6 +42,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 const colour white = mesh_colour_table[COLOUR_JUMPER_WHITE], pink = mesh_colour_table[COLOUR_JUMPER_PINK],
              trim = mesh_colour_table[COLOUR_FIGURE_TRIM], shell = mesh_colour_table[COLOUR_FIGURE_SHELL],
@@ -190,7 +196,7 @@ void draw_tile(const tile &t, int size)
 
 int render_meshes(const char *path, int size)
 {
-    if (open_window(size, size) != 0)
+    if (contactsheet_window_open(size, size) != 0)
         return 1;
     compute_all_normals();
     set_lighting();
@@ -207,28 +213,42 @@ int render_meshes(const char *path, int size)
     return png_write_rows("contactsheet", path, sheet.data(), width, height, 3) ? 0 : 1;
 }
 
+static int usage()
+{
+    fprintf(stderr, "usage: contactsheet OUT.png [TILE_PIXELS] | contactsheet --views|--map OUT.png\n");
+    return 2;
+}
+
+// The folder OUT.png goes into, as named: "." when it names none.
+static std::string folder_of(const std::string &path)
+{
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+}
+
 int main(int argc, char **argv)
 {
     stdio_hold_open();
     stop_signal_catch();  // before SDL starts: it then leaves the signals to it
-    int result;
-    const char *out = argv[argc - 1];
-    if (argc == 3 && strcmp(argv[1], "--views") == 0) {
-        result = render_views(out);
-    } else if (argc == 3 && strcmp(argv[1], "--map") == 0) {
-        result = render_map(out);
-    } else if (argc == 2 || argc == 3) {
-        out = argv[1];
-        int size = argc > 2 ? atoi(argv[2]) : 320;
+    bool view = argc > 1 && (strcmp(argv[1], "--views") == 0 || strcmp(argv[1], "--map") == 0);
+    // A word that starts with '-' is no file name: an option misspelt, or
+    // one without its OUT.png (argv ends with a null pointer).
+    const char *out = argc > 1 ? argv[view ? 2 : 1] : nullptr;
+    if (argc > 3 || !out || out[0] == '-')
+        return usage();
+    int size = 320;
+    if (!view && argc == 3) {
+        size = atoi(argv[2]);
         if (size < 16 || size > 2048) {
             fprintf(stderr, "contactsheet: tile size %d out of 16..2048\n", size);
             return 2;
         }
-        result = render_meshes(out, size);
-    } else {
-        fprintf(stderr, "usage: contactsheet OUT.png [TILE_PIXELS] | contactsheet --views|--map OUT.png\n");
-        return 2;
     }
+    if (!file_out_folder_writable("contactsheet", folder_of(out)))
+        return 1;
+    int result = !view                           ? render_meshes(out, size)
+                 : strcmp(argv[1], "--views") == 0 ? render_views(out)
+                                                   : render_map(out);
     if (result != 0 && !stop_signal_caught())
         fprintf(stderr, "contactsheet: could not make %s\n", out);
     stop_signal_end("contactsheet");

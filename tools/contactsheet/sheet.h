@@ -1,11 +1,11 @@
-// The review tool's shared helpers: its window (window.h), lighting, scene
-// colours and the sheet the pictures are laid out in.
+// The review tool's shared helpers: its own window (contactsheet_window.h),
+// lighting, scene colours and the sheet the pictures are laid out in.
 #pragma once
 
+#include "contactsheet_window.h"
 #include "mesh.h"
 #include "png_write.h"
 #include "vec3.h"
-#include "window.h"
 
 #include <vector>
 

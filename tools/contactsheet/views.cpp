@@ -160,7 +160,7 @@ int render_views(const char *path)
                           {13, 0.3}, {13, 0.9},  {15, 0.5}, {18, 0.5}, {21, 0.5}, {22, 0.5}, {25, 0.2},
                           {25, 0.7}, {26, 0.5},  {27, 0.8}};
     const int count = int(sizeof shots / sizeof shots[0]), rows = (count + columns - 1) / columns;
-    if (open_window(width, height) != 0)
+    if (contactsheet_window_open(width, height) != 0)
         return 1;
     compute_all_normals();
     set_lighting();
@@ -178,7 +178,7 @@ int render_map(const char *path)
 {
     // The action from straight above: x -80 .. 120, z -50 .. 80, north up.
     const int width = 1600, height = 1040;
-    if (open_window(width, height) != 0)
+    if (contactsheet_window_open(width, height) != 0)
         return 1;
     compute_all_normals();
     set_lighting();

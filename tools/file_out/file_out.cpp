@@ -101,6 +101,18 @@ void file_out_failed(const char *tool, const std::string &path, const char *reas
     fprintf(stderr, "%s: cannot write %s: %s\n", tool, path.c_str(), reason);
 }
 
+bool file_out_folder_writable(const char *tool, const std::string &folder)
+{
+    struct stat status;
+    int error = stat(folder.c_str(), &status) != 0 ? errno
+                : !S_ISDIR(status.st_mode)               ? ENOTDIR
+                : access(folder.c_str(), W_OK | X_OK) != 0 ? errno
+                                                            : 0;
+    if (error != 0)
+        fprintf(stderr, "%s: cannot write into %s: %s\n", tool, folder.c_str(), strerror(error));
+    return error == 0;
+}
+
 bool file_out_replace(const char *tool, const std::string &path, const void *bytes, size_t size)
 {
     // The stop signals wait until the temporary is renamed or removed: one

@@ -11,7 +11,7 @@
 // they are regular files.
 //
 // Owns: nothing.
-// Depends on: POSIX (open, write, close, rename, unlink, stat,
+// Depends on: POSIX (open, write, close, rename, unlink, stat, access,
 // pthread_sigmask), the base library's regular-file open.
 // Threads: any thread may write. The hold is the writing thread's own: a
 // signal to the process may still be taken meanwhile by another thread that
@@ -36,6 +36,12 @@ bool file_out_replace(const char *tool, const std::string &path, const void *byt
 
 // The same line for a failure found before the file is written (an encoder's).
 void file_out_failed(const char *tool, const std::string &path, const char *reason);
+
+// Whether files can be made in `folder`: it is a folder, and writable. If
+// not, prints "TOOL: cannot write into FOLDER: REASON" on standard error and
+// returns false. For the tools that draw before they write: asked first, it
+// spares the drawing.
+bool file_out_folder_writable(const char *tool, const std::string &folder);
 
 // Reads at most `limit` bytes of the file at `path` (links followed) into
 // `bytes`, only when it is a regular file: a directory reads as nothing, and

@@ -4,20 +4,22 @@
 //
 // Writes OUT_DIR/scene_TIME.png (TIME as given) for each time, 1280 x 720
 // unless -w and -h give the window's width and height, as the show's own
-// options do. With -ssao the ambient-occlusion post-process runs over each
+// options do. An OUT_DIR that is missing or not writable is refused before the
+// window opens; a TIME that is no finite number gets a line, and the other
+// times are drawn. With -ssao the ambient-occlusion post-process runs over each
 // frame as in the show; -show adds the paper and the fade-in after it, the
-// frame as the show presents it. -review draws each frame without and with
-// the post-process, writes both (scene_TIME.png and scene_TIME_ssao.png) and
-// prints a line for each with the figures of review.h: how much darker the
+// frame as the show presents it. -review draws each frame without and with the
+// post-process, writes both (scene_TIME.png and scene_TIME_ssao.png) and prints
+// a line for each with the figures of review.h: how much darker the
 // post-process leaves the two outer rows or columns at each edge than the
-// inside of the frame, on average, in 8-bit levels (what lies beyond the
-// edge is unknown to it, so an edge should be no darker than the inside);
-// the largest brightening of any channel (it should only darken); the share
-// of the frame that is sky (nothing drawn); the share of the lit pixels it
-// leaves near-black (below a quarter of their luma: ink, not shading); and
-// its grain, how far its darkening strays from the 3 x 3 mean around each
-// darkened pixel. A last line gives the worst of each, and the means of the
-// last two.
+// inside of the frame, on average, in 8-bit levels (what lies beyond the edge
+// is unknown to it, so it eases off there: a figure a little over 0 comes
+// from scenery along that edge shaded more than the frame's mean); the
+// largest brightening of any channel (it should only darken); the share of the
+// frame that is sky (nothing drawn); the share of the lit pixels it leaves
+// near-black (below a quarter of their luma: ink, not shading); and its grain,
+// how far its darkening strays from the 3 x 3 mean around each darkened pixel.
+// A last line gives the worst of each, and the means of the last two.
 // -repeat draws each frame once to warm up, then N times, and prints the
 // mean wall and CPU time a frame takes; -free looks from the eye point E at
 // the centre C instead of through the keyframed camera. Run from the
@@ -28,9 +30,10 @@
 // by the signal after a line saying so.
 //
 // Depends on: sys, scene, ssao, the shell's window-size bound and standard
-// streams' guard, base (log), the tools' PNG writer, window read-back and
-// stop on a signal.
+// streams' guard, base (log), the tools' PNG writer, folder check, window
+// read-back and stop on a signal.
 #include "base/system.h"
+#include "file_out.h"
 #include "png_write.h"
 #include "review.h"
 #include "scene/scene.h"
@@ -46,6 +49,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -74,11 +78,12 @@ static bool parse_count(const char *text, int32_t *value)
     return true;
 }
 
+// A whole word that is a finite number: "nan", "inf" and "1e39" are none.
 static bool parse_float(const char *text, float *value)
 {
     char *end;
     *value = strtof(text, &end);
-    return end != text && *end == 0;
+    return end != text && *end == 0 && std::isfinite(*value);
 }
 
 // The window's back buffer, top row first, as RGBA.
@@ -234,12 +239,17 @@ int main(int argc, char **argv)
         return usage();
     if (options_check_window(screen_width, screen_height, stderr) != 0)
         return 2;
-    const char *out_dir = argv[i++];
+    std::string out_dir = argv[i++];
+    if (!file_out_folder_writable("screenshot", out_dir))
+        return 1;
+    if (out_dir.back() != '/')
+        out_dir += '/';
 
     log_add_stdout_sink();
     aspect_ratio = (float)screen_width / (float)screen_height;
     // Before SDL starts, so that it leaves the two signals to this handler.
     stop_signal_catch();
+    gfx_with_audio = 0;
     if (gfx_open() != 0)
         return 1;
     // The free camera's start vectors come with the resources: keep ours.
@@ -261,7 +271,7 @@ int main(int argc, char **argv)
         }
         if (repeat && !time_frames(t, post, repeat))
             break;
-        std::string stem = std::string(out_dir) + "/scene_" + argv[i];
+        std::string stem = out_dir + "scene_" + argv[i];
         if (reviewing) {
             failures += !review(t, stem, &totals);
             continue;

@@ -1,13 +1,16 @@
-// The review tool's window (see window.h).
-#include "window.h"
+// The contact sheet's own window (see contactsheet_window.h).
+#include "contactsheet_window.h"
+
+#include "sys.h"
 
 #include <SDL/SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-int open_window(int width, int height)
+int contactsheet_window_open(int width, int height)
 {
+    gfx_choose_video_driver();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         fprintf(stderr, "contactsheet: %s\n", SDL_GetError());
         return -1;

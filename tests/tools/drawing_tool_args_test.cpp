@@ -1,0 +1,84 @@
+// What the drawing tools refuse before they open a window: words that are
+// no option, and an output folder they cannot write into. Each runs on SDL's
+// dummy driver, where a window would fail with a line of its own, so that
+// the whole output shows that none was tried.
+#include "support/child.h"
+#include "support/support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct refusal {
+    const char *tool;                // its binary's name, and its folder under tools/
+    std::vector<std::string> words;  // "@" at a word's start stands for the scratch folder
+    int status;
+    std::string printed;             // all it prints, "@" as above
+};
+
+std::string with_folder(std::string text, const std::string &dir)
+{
+    size_t at = text.find('@');
+    return at == std::string::npos ? text : text.replace(at, 1, dir);
+}
+
+void expect_refused(const refusal &r, const std::string &dir)
+{
+    std::string binary = tool_binary(r.tool, r.tool);
+    if (binary.empty())
+        GTEST_SKIP() << "built without the tools";
+    std::vector<std::string> argv = {binary};
+    for (const std::string &w : r.words)
+        argv.push_back(with_folder(w, dir));
+    child_result result = run_program(argv, [] { setenv("SDL_VIDEODRIVER", "dummy", 1); });
+    std::string said = r.tool + std::string(" ") + (r.words.empty() ? "" : r.words[0]);
+    EXPECT_EQ(result.exit_code, r.status) << said << ": " << result.output;
+    EXPECT_EQ(result.output, with_folder(r.printed, dir)) << said;
+}
+
+const char *const sheet_usage = "usage: contactsheet OUT.png [TILE_PIXELS] | contactsheet --views|--map OUT.png\n";
+
+}  // namespace
+
+// The sheet went to a file named after the word, and the tool ended 0.
+TEST(DrawingToolArgs, AWordThatStartsWithADashAndIsNoOptionGetsTheUsage)
+{
+    std::string dir = scratch_subdir("dash_words");
+    const refusal cases[] = {
+        {"contactsheet", {"--help"}, 2, sheet_usage},
+        {"contactsheet", {"--views"}, 2, sheet_usage},
+        {"contactsheet", {"--map"}, 2, sheet_usage},
+        {"contactsheet", {"-x", "@/sheet.png"}, 2, sheet_usage},
+        {"contactsheet", {"--views", "--map"}, 2, sheet_usage},
+        {"contactsheet", {"--map", "-o"}, 2, sheet_usage},
+    };
+    for (const refusal &r : cases)
+        expect_refused(r, dir);
+    EXPECT_TRUE(std::filesystem::is_empty(dir));
+    for (const char *name : {"--help", "--views", "--map", "-o"})
+        EXPECT_FALSE(std::filesystem::exists(name)) << "a sheet named " << name;
+}
+
+// Each frame was drawn and then failed to write, a line a frame: -review
+// over the show drew all 170 before it ended.
+TEST(DrawingToolArgs, AnOutputFolderTheyCannotWriteIntoIsRefusedBeforeAWindow)
+{
+    std::string dir = scratch_subdir("folders");
+    write_file(dir + "/file", "not a folder\n");
+    const refusal cases[] = {
+        {"screenshot", {"@/missing", "1", "2"}, 1,
+         "screenshot: cannot write into @/missing: No such file or directory\n"},
+        {"screenshot", {"-review", "@/file/", "1"}, 1, "screenshot: cannot write into @/file/: Not a directory\n"},
+        {"contactsheet", {"@/missing/sheet.png"}, 1,
+         "contactsheet: cannot write into @/missing/: No such file or directory\n"},
+        {"contactsheet", {"--views", "@/file/views.png"}, 1,
+         "contactsheet: cannot write into @/file/: Not a directory\n"},
+    };
+    for (const refusal &r : cases)
+        expect_refused(r, dir);
+}
