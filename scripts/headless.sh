@@ -23,7 +23,7 @@ export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/audio.raw" SDL_DISKAUDIODELA
 shots=("400 fade-in 200 2000" "5000 scene" "20000 scene" "40000 scene" "60000 scene"
        "80000 scene" "85200 title-1 84803 86748" "87000 title-2 87000 88000")
 
-build/release/tesmira "$@" > >(tee "$out/log.txt") &
+build/release/tesmira "$@" > >(tee "$out/log.txt") 2>&1 &
 pid=$!
 
 # SIGTERM reaches SDL as a window close: the program ends as after Esc.
