@@ -2,7 +2,7 @@
 // beep loop, the demo clock, seeking and the A/V delay.
 //
 // Owns: the sample buffers, the rate, the play position, the callback stamp,
-// the music flag and the delay.
+// the music flag, the delay and whether the device opened.
 // Depends on: the base library (log, tracked heap, clock), SDL audio, WavPack.
 // Threads: snd_mix runs on SDL's audio thread; everything else on the main thread.
 // The audio thread shares three values with the main thread: the play
