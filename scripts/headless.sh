@@ -16,11 +16,13 @@ source scripts/display.sh
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/audio.raw" SDL_DISKAUDIODELAY=10
 
 # Show times (ms) of the screenshots; the last one shows the second title
-# picture. The fade-in and the title shots are picked from captures taken
-# from the second time to the third: the fade shows from 250 to 500 ms, the
-# first title stands from 84803 to 85748 ms, and a capture may show a frame
-# drawn a while before, so they run on past the end.
-shots=("400 fade-in 200 2000" "5000 scene" "20000 scene" "40000 scene" "60000 scene"
+# picture. The title shots are picked from captures taken from the second
+# time to the third: the first title stands from 84803 to 85748 ms, and a
+# capture may show a frame drawn a while before, so they run on past the end.
+# The fade-in (250 to 500 ms) is not among them: on the software renderer the
+# first frames come about a third of a second late, and on a busy machine
+# after the fade has ended.
+shots=("5000 scene" "20000 scene" "40000 scene" "60000 scene"
        "80000 scene" "85200 title-1 84803 86748" "87000 title-2 87000 88000")
 
 build/release/tesmira "$@" > >(tee "$out/log.txt") 2>&1 &
@@ -63,7 +65,8 @@ for shot in "${shots[@]}"; do
     wait_show "$at"
     running && capture "$stem"
   else
-    # Back to back: the fade shows for 250 ms, and one capture takes about 100.
+    # Back to back: the first title stands for under a second, and one
+    # capture takes about 100 ms.
     wait_show "$from"
     while running && clock && [ "$now" -lt "$until" ]; do
       capture "$stem"
@@ -109,16 +112,11 @@ for shot in "${shots[@]}"; do
   for file in "${files[@]}"; do
     convert "xwd:$file" -crop "${seen_w}x${seen_h}+$win_x+$win_y" +repage "${file%.xwd}.png"
   done
-  if [ "$name" = fade-in ]; then
-    picked=$(pick_fade "$at" "${files[@]/%.xwd/.png}") moment="the fade-in under way"
-  else
-    picked=$(pick_title "${name#title-}" "$at" "$captures" "${files[@]/%.xwd/.png}")
-    moment="title picture ${name#title-}"
-  fi
+  picked=$(pick_title "${name#title-}" "$at" "$captures" "${files[@]/%.xwd/.png}")
   if [ -n "$picked" ]; then
     convert "xwd:${picked%.png}.xwd" "$out/$stem.png"
   else
-    echo "no capture showed $moment (its frames came too late on this machine): no $stem.png"
+    echo "no capture showed title picture ${name#title-} (its frames came too late on this machine): no $stem.png"
   fi
 done
 rm -r "$captures"

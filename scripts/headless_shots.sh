@@ -1,9 +1,9 @@
-# Sourced by headless.sh: which of the captures taken around a shot's time
-# shows what the shot is named after. A capture lags the show's clock by the
-# frame on screen and the capture itself, and the fade-in and the first title
-# last under a second, so on a busy machine a capture taken in their time may
-# show black or the second title: those shots are picked, after the show,
-# from captures that show the fade or the picture.
+# Sourced by headless.sh: which of the captures taken around a title shot's
+# time shows the title it is named after. A capture lags the show's clock by
+# the frame on screen and the capture itself, and the first title lasts under
+# a second, so on a busy machine a capture taken in its time may show the
+# scene or the second title: those shots are picked, after the show, from
+# captures that show the picture.
 
 # The title picture N (1 or 2) as the title pass draws it in a window of
 # W x H pixels: as wide as the window, square, centred vertically.
@@ -49,26 +49,6 @@ pick_title() {
   shift 3
   nearest_first "$at" "$@" | while read -r capture; do
     if shows_title "$capture" "$n" "$references"; then
-      echo "$capture"
-      break
-    fi
-  done
-}
-
-# The mean brightness of a picture, from 0 to 1.
-brightness() { convert "$1" -colorspace gray -format '%[fx:mean]' info:; }
-
-# Of the captures, taken from the fade-in's start until well after its end,
-# the one nearest the given show time (ms) that shows the scene partly faded
-# in: from 10 to 90 % as bright as the brightest of them, the faded-in scene.
-# Nothing when none does.
-pick_fade() {
-  local at=$1 capture brightest
-  shift
-  brightest=$(for capture in "$@"; do brightness "$capture"; echo; done | sort -g | tail -1)
-  nearest_first "$at" "$@" | while read -r capture; do
-    if awk -v b="$(brightness "$capture")" -v top="$brightest" \
-        'BEGIN { exit !(b > 0.1 * top && b < 0.9 * top) }'; then
       echo "$capture"
       break
     fi

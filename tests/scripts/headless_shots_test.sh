@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
-# The headless run's fade-in and title shots: of the captures taken around
-# the shot's time, the one picked shows the scene partly faded in, or the
-# title it is named after, never black, the plain scene or the other title,
-# even when a wrong one was taken nearer the shot's time. Run from the
-# repository root with the pictures built (data/).
+# The headless run's title shots: of the captures taken around the shot's
+# time, the one picked shows the title it is named after, never the scene or
+# the other title, even when a wrong one was taken nearer the shot's time.
+# Run from the repository root with the pictures built (data/).
 set -euo pipefail
 source scripts/headless_shots.sh
 
@@ -21,11 +20,6 @@ capture "$dir/title-1.png" 87.0s-title-2-86900
 capture "$dir/title-2.png" 87.0s-title-2-87100
 convert -size 320x180 gradient:skyblue-darkgreen "$dir/scene.png"
 cp "$dir/scene.png" "$dir/captures/85.2s-title-1-84850.png"
-# The fade: black, then the scene at half and then full brightness.
-convert "$dir/scene.png" -fill black -colorize 100 "$dir/captures/00.4s-fade-in-380.png"
-convert "$dir/scene.png" -fill black -colorize 50 "$dir/captures/00.4s-fade-in-520.png"
-cp "$dir/scene.png" "$dir/captures/00.4s-fade-in-450.png"
-cp "$dir/scene.png" "$dir/captures/00.4s-fade-in-1900.png"
 
 failures=0
 expect() {
@@ -41,8 +35,4 @@ expect "title 2, past a capture of title 1" "$c/87.0s-title-2-87100.png" \
   "$(pick_title 2 87000 "$dir" "$c"/87.0s-title-2-*.png)"
 expect "nothing when no capture shows title 1" "" \
   "$(pick_title 1 85200 "$dir" "$c/85.2s-title-1-85250.png" "$c/85.2s-title-1-84850.png")"
-expect "the fade half done, past nearer black and plain scenes" "$c/00.4s-fade-in-520.png" \
-  "$(pick_fade 400 "$c"/00.4s-fade-in-*.png)"
-expect "nothing when the fade never showed" "" \
-  "$(pick_fade 400 "$c/00.4s-fade-in-380.png" "$c/00.4s-fade-in-450.png")"
 exit $((failures > 0))
