@@ -6,9 +6,9 @@
 # Options are passed on to the program. Run from the repository root.
 set -euo pipefail
 
+source scripts/display.sh
 out="out/run-$(date +%Y%m%d-%H%M%S)"
 mkdir -p "$out"
-source scripts/display.sh
 
 # SDL's disk driver writes the audio callback's bytes as they are mixed; its
 # delay per buffer must be the buffer's length (512 frames at 48 kHz) or the
