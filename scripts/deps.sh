@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (and, with "test", those the
-# tests need too; with "headless", what scripts/headless.sh captures the
-# screen, finds the window and picks the shots with; with "bench", the WavPack
-# tool scripts/bench.sh times the decode against).
+# tests need too, llvm among them for the symbolizer that names functions
+# and lines in sanitizer and fuzzer reports; with "headless", what
+# scripts/headless.sh captures the screen, finds the window and picks the
+# shots with; with "bench", the WavPack tool scripts/bench.sh times the
+# decode against; with "profile", valgrind for the README's instruction
+# counts).
 # Idempotent: installs only what is missing, and runs apt-get only then. Must
 # run as root on Debian 12.
 set -euo pipefail
@@ -13,15 +16,17 @@ build=(g++ cmake ninja-build pkg-config
        libfluidsynth-dev fluid-soundfont-gm musescore-general-soundfont libebur128-dev
        libcairo2-dev fonts-dejavu-core
        xvfb xauth)
-test=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
+test=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev llvm
       xdotool imagemagick x11-apps wavpack)
 headless=(imagemagick x11-apps x11-utils)
 bench=(wavpack)
+profile=(valgrind)
 
 wanted=("${build[@]}")
 [ "${1:-}" = test ] && wanted+=("${test[@]}")
 [ "${1:-}" = headless ] && wanted+=("${headless[@]}")
 [ "${1:-}" = bench ] && wanted+=("${bench[@]}")
+[ "${1:-}" = profile ] && wanted+=("${profile[@]}")
 
 missing=()
 for package in "${wanted[@]}"; do
