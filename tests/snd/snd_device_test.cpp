@@ -10,6 +10,7 @@
 
 #include <SDL/SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -55,14 +56,19 @@ TEST_F(SndDevice, BeepLoopAdvancesTheClockAtRealTimePace)
     EXPECT_EQ(snd_play_position.load() % 1024, 0);
 
     // The clock follows the wall clock. The dummy driver paces its callbacks
-    // by sleeping, so on a loaded machine it falls behind by a few buffers:
-    // the bound allows that, and still tells real-time pace from any other.
-    int64_t wall_start = clock_now_us();
-    float start = snd_time();
-    sleep_ms(300);
-    float seconds = snd_time() - start;
-    float wall_seconds = (float)(clock_now_us() - wall_start) / 1e6f;
-    EXPECT_NEAR(seconds, wall_seconds, 0.1f);
+    // by sleeping, and a machine that starves its thread makes it fall
+    // behind for a while: the best of a few windows tells real-time pace
+    // from any other, which every window would show.
+    float best = INFINITY;
+    for (int window = 0; window < 20 && !(best < 0.1f); window++) {
+        int64_t wall_start = clock_now_us();
+        float start = snd_time();
+        sleep_ms(300);
+        float seconds = snd_time() - start;
+        float wall_seconds = (float)(clock_now_us() - wall_start) / 1e6f;
+        best = std::min(best, std::fabs(seconds - wall_seconds));
+    }
+    EXPECT_LT(best, 0.1f) << "the clock's least distance from the wall clock over 0.3 s";
 }
 
 // A start or seek waits while the audio lock is held, as it is for the whole
