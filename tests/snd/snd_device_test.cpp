@@ -25,6 +25,7 @@ protected:
         snd_reset_state();
         int64_t before = clock_now_us();
         ASSERT_EQ(snd_init(), 0) << SDL_GetError();
+        EXPECT_TRUE(snd_device_open) << "a seek would stamp the callback's time";
         EXPECT_GE(snd_last_callback_us.load(), before);
     }
     static void TearDownTestSuite() { SDL_Quit(); }
