@@ -3,6 +3,8 @@
 // which has no OpenGL: it switched the terminal to its other screen, the
 // failure was printed there, and the screen was wiped at exit, so the user
 // saw nothing. Now SDL is asked for X11, whose failure stays in plain text.
+// The start-up benchmark, whose children all fail there, printed a table of
+// zeros and no reason: now it prints their reason alone.
 #include "support/child.h"
 #include "support/support.h"
 
@@ -25,6 +27,8 @@ TEST(NoDisplay, TheWindowsFailureIsPrintedPlainAndTheStatusStays)
         {TESMIRA_BINARY_DIR "/tesmira", {"-setavsync", "0"}, 255, "[gfx]: unable to init SDL: " + no_device},
         {tool_binary("screenshot", "screenshot"), {folder, "1"}, 1, "[gfx]: unable to init SDL: " + no_device},
         {tool_binary("contactsheet", "contactsheet"), {folder + "/sheet.png"}, 1, "contactsheet: " + no_device},
+        {tool_binary("bench_startup", "bench_startup"), {"--rounds", "1"}, 1,
+         "][gfx]: unable to init SDL: " + no_device},
     };
     for (const opener &o : cases) {
         if (o.binary.empty())
@@ -40,5 +44,7 @@ TEST(NoDisplay, TheWindowsFailureIsPrintedPlainAndTheStatusStays)
         EXPECT_NE(result.output.find(o.reason), std::string::npos) << o.binary << ":\n" << result.output;
         EXPECT_EQ(result.output.find('\x1b'), std::string::npos) << o.binary << " wrote escape codes:\n"
                                                                 << result.output;
+        EXPECT_EQ(result.output.find("0.0"), std::string::npos) << o.binary << " printed figures:\n"
+                                                               << result.output;
     }
 }

@@ -9,12 +9,17 @@
 // machine; medians are quoted, ratios pair the runs of one round. A step that
 // no run entered (its function renamed, re-typed or called inside its own
 // object file, so that the linker's wrapper never sees the call) is named and
-// fails the run rather than reading 0 ms.
+// fails the run rather than reading 0 ms. Where every run of one kind
+// failed (no display, say), or a build's folder holds no music, there is
+// nothing to measure: one line says why, and no table is printed.
 //
 // Usage: bench_startup [--rounds N] [--before DIR]  (from the repository
 // root, on a display; scripts/bench.sh starts a virtual one). --before runs
 // DIR/bench_startup in DIR (with its own data/) beside this one, for a
 // before-and-after table. Children: bench_startup --show|--empty RESULT.
+// The children play on SDL's dummy audio driver unless SDL_AUDIODRIVER names
+// one: a sound card is not needed, and probing for a missing one prints the
+// sound library's errors.
 // Depends on: the whole demo library, the probe (probe.h), wvunpack.
 #include "base/system.h"
 #include "probe.h"
@@ -28,6 +33,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -77,6 +83,7 @@ int child_show(const char *result)
 int child_empty(const char *result)
 {
     int64_t main_us = clock_now_us();
+    log_add_stdout_sink();  // a window that fails says why
     if (gfx_open() != 0)
         return 1;
     int64_t ready_us = clock_now_us();
@@ -95,6 +102,7 @@ int child_empty(const char *result)
 
 struct run_result {
     bool ok = false;
+    std::string failure;        // why not, when not ok
     double launch_ms = 0;       // launch to main
     double ready_ms = 0;        // launch to the end of start-up
     double first_frame_ms = 0;  // launch to the end of the first frame
@@ -110,11 +118,30 @@ std::string self_path()
     return path;
 }
 
-// Runs argv in dir with extra environment; stdout to log (or /dev/null).
-// The wall time from just before the start, and the child's page faults.
+// The last line a child printed, or how it ended when it printed nothing.
+std::string failure_of(const std::string &log, int status)
+{
+    std::ifstream in(log);
+    std::string line, last;
+    while (std::getline(in, line, '\n')) {
+        line = line.substr(line.rfind('\r') == std::string::npos ? 0 : line.rfind('\r') + 1);
+        line.erase(line.find_last_not_of(" \t") + 1);
+        if (!line.empty())
+            last = line;
+    }
+    if (!last.empty())
+        return last;
+    if (WIFSIGNALED(status))
+        return "killed by signal " + std::to_string(WTERMSIG(status));
+    return "exit status " + std::to_string(WEXITSTATUS(status)) + ", nothing printed";
+}
+
+// Runs argv in dir with extra environment; its output, both streams, to log.
+// The wall time from just before the start, and the child's page faults; if
+// it fails, why.
 bool spawn(const std::vector<std::string> &args, const std::string &dir,
            const std::vector<std::string> &env, const std::string &log, int64_t *start_us,
-           double *wall_ms, int64_t *faults)
+           double *wall_ms, int64_t *faults, std::string *failure)
 {
     *start_us = clock_now_us();
     pid_t pid = fork();
@@ -123,22 +150,37 @@ bool spawn(const std::vector<std::string> &args, const std::string &dir,
             _exit(127);
         for (const std::string &e : env)
             putenv(strdup(e.c_str()));
-        if (!freopen(log.empty() ? "/dev/null" : log.c_str(), "w", stdout))
+        if (!freopen(log.c_str(), "w", stdout) || dup2(STDOUT_FILENO, STDERR_FILENO) < 0)
             _exit(127);
         std::vector<char *> argv;
         for (const std::string &a : args)
             argv.push_back(const_cast<char *>(a.c_str()));
         argv.push_back(nullptr);
         execvp(argv[0], argv.data());
+        fprintf(stderr, "cannot run %s: %s\n", argv[0], strerror(errno));
         _exit(127);
     }
     int status = 0;
     rusage usage;
-    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid)
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) {
+        *failure = std::string("cannot start ") + args[0] + ": " + strerror(errno);
         return false;
+    }
     *wall_ms = (clock_now_us() - *start_us) / 1000.0;
     *faults = usage.ru_minflt + usage.ru_majflt;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return true;
+    *failure = failure_of(log, status);
+    return false;
+}
+
+// The children's environment: their shader cache, and the audio driver.
+std::vector<std::string> child_env(const std::string &cache)
+{
+    std::vector<std::string> env = {"MESA_SHADER_CACHE_DIR=" + cache};
+    if (!getenv("SDL_AUDIODRIVER"))
+        env.push_back("SDL_AUDIODRIVER=dummy");
+    return env;
 }
 
 run_result run_child(const std::string &binary, const char *mode, const std::string &dir,
@@ -149,8 +191,8 @@ run_result run_child(const std::string &binary, const char *mode, const std::str
     std::filesystem::remove(result);
     int64_t start = 0;
     double wall = 0;
-    if (!spawn({binary, mode, result}, dir, {"MESA_SHADER_CACHE_DIR=" + cache},
-               scratch + "/stdout.txt", &start, &wall, &r.faults))
+    if (!spawn({binary, mode, result}, dir, child_env(cache), scratch + "/stdout.txt", &start, &wall,
+               &r.faults, &r.failure))
         return r;
     std::ifstream in(result);
     std::string line;
@@ -180,6 +222,8 @@ run_result run_child(const std::string &binary, const char *mode, const std::str
             r.ok = true;
         }
     }
+    if (!r.ok)
+        r.failure = "it ended 0 without its result";
     return r;
 }
 
@@ -195,6 +239,7 @@ double median(std::vector<double> v)
 // One run of the floor's command-line decoder (wvunpack) in a round.
 struct tool_run {
     bool ok = false;
+    std::string failure;  // why not, when not ok
     double ms = 0;  // the whole process's wall time
     int64_t faults = 0;
 };
@@ -367,10 +412,6 @@ bool steps_entered(const variant &v)
         for (const run_result &r : *list)
             if (r.ok)
                 runs.push_back(&r);
-    if (runs.empty()) {
-        printf("%s: no start-up ran to the end of its first frame\n", v.label.c_str());
-        return false;
-    }
     bool all = true;
     for (const char *name : step_order) {
         size_t missing = 0;
@@ -384,6 +425,32 @@ bool steps_entered(const variant &v)
         all = false;
     }
     return all;
+}
+
+// The first of the runs where none of them succeeded; null where one did.
+template <typename Run> const Run *first_failure(const std::vector<Run> &runs)
+{
+    for (const Run &r : runs)
+        if (r.ok)
+            return nullptr;
+    return runs.empty() ? nullptr : &runs[0];
+}
+
+// Where every run of one kind failed, which kind and the first one's reason;
+// empty where each kind ran at least once.
+std::string every_run_failed(const std::vector<variant> &variants, const std::vector<run_result> &empty)
+{
+    if (const run_result *r = first_failure(empty))
+        return "no empty window ran to the end of its first frame: " + r->failure;
+    for (const variant &v : variants) {
+        std::vector<run_result> startups = v.warm;
+        startups.insert(startups.end(), v.cold.begin(), v.cold.end());
+        if (const run_result *r = first_failure(startups))
+            return v.label + ": no start-up ran to the end of its first frame: " + r->failure;
+        if (const tool_run *r = first_failure(v.wvunpack))
+            return v.label + ": wvunpack failed in every round: " + r->failure;
+    }
+    return "";
 }
 
 int launcher(int argc, char **argv)
@@ -408,6 +475,16 @@ int launcher(int argc, char **argv)
         variants.push_back(make_variant("before", dir + "/bench_startup", dir, scratch));
     }
     variants.push_back(make_variant(before.empty() ? "now" : "after", self_path(), here, scratch));
+    for (const variant &v : variants) {
+        // Start-up goes on without its data: it would time another program.
+        if (access((v.dir + "/data/music.wv").c_str(), R_OK) != 0) {
+            fprintf(stderr, "bench_startup: no data/music.wv in %s: %s (run it from the repository "
+                            "root after a build; --before names a folder with its own data/)\n",
+                    v.dir.c_str(), strerror(errno));
+            std::filesystem::remove_all(scratch);
+            return 1;
+        }
+    }
 
     // Prime each warm cache, and the file cache, once.
     for (variant &v : variants)
@@ -427,11 +504,17 @@ int launcher(int argc, char **argv)
             int64_t start;
             tool_run tool;
             tool.ok = spawn({"wvunpack", "-q", "-y", "data/music.wv", "-o", "/dev/null"}, v.dir, {},
-                            "", &start, &tool.ms, &tool.faults);
+                            scratch + "/wvunpack.txt", &start, &tool.ms, &tool.faults, &tool.failure);
             v.wvunpack.push_back(tool);
         }
     }
     fprintf(stderr, "\r                    \r");
+    std::string failed = every_run_failed(variants, empty);
+    if (!failed.empty()) {
+        fprintf(stderr, "bench_startup: %s\n", failed.c_str());
+        std::filesystem::remove_all(scratch);
+        return 1;
+    }
 
     double load[3] = {0, 0, 0};
     getloadavg(load, 3);
