@@ -1,5 +1,6 @@
 // What the drawing tools refuse before they open a window: words that are
-// no option, and an output folder they cannot write into. Each runs on SDL's
+// no option, and an output they cannot write: a folder they cannot write
+// into, or a sheet's name that is empty or names a folder. Each runs on SDL's
 // dummy driver, where a window would fail with a line of its own, so that
 // the whole output shows that none was tried.
 #include "support/child.h"
@@ -65,8 +66,10 @@ TEST(DrawingToolArgs, AWordThatStartsWithADashAndIsNoOptionGetsTheUsage)
 }
 
 // Each frame was drawn and then failed to write, a line a frame: -review
-// over the show drew all 170 before it ended.
-TEST(DrawingToolArgs, AnOutputFolderTheyCannotWriteIntoIsRefusedBeforeAWindow)
+// over the show drew all 170 before it ended. A sheet named after a folder
+// (or nothing) was drawn whole, then failed with "Is a directory", "Device
+// or resource busy" or "No such file or directory".
+TEST(DrawingToolArgs, AnOutputTheyCannotWriteIsRefusedBeforeAWindow)
 {
     std::string dir = scratch_subdir("folders");
     write_file(dir + "/file", "not a folder\n");
@@ -78,6 +81,11 @@ TEST(DrawingToolArgs, AnOutputFolderTheyCannotWriteIntoIsRefusedBeforeAWindow)
          "contactsheet: cannot write into @/missing/: No such file or directory\n"},
         {"contactsheet", {"--views", "@/file/views.png"}, 1,
          "contactsheet: cannot write into @/file/: Not a directory\n"},
+        {"contactsheet", {"@"}, 1, "contactsheet: cannot write @: Is a directory\n"},
+        {"contactsheet", {"--map", "@/"}, 1, "contactsheet: cannot write @/: Is a directory\n"},
+        {"contactsheet", {"."}, 1, "contactsheet: cannot write .: Is a directory\n"},
+        {"contactsheet", {""}, 2, sheet_usage},
+        {"contactsheet", {"--views", ""}, 2, sheet_usage},
     };
     for (const refusal &r : cases)
         expect_refused(r, dir);

@@ -11,9 +11,10 @@
 //   contactsheet --views OUT.png         the scene as the camera's keys see it
 //   contactsheet --map OUT.png           the scene from straight above
 //
-// A word that starts with '-' and is no option there gets the usage and
-// status 2; a folder for OUT.png that is missing or not writable is refused
-// before the window opens.
+// A word that starts with '-' and is no option there, or an empty OUT.png,
+// gets the usage and status 2; a folder for OUT.png that is missing or not
+// writable, or an OUT.png that names a folder, is refused before the window
+// opens.
 //
 // Needs a display (run it under Xvfb on a headless machine). Review tool only:
 // nothing in the program reads its output. SIGINT or SIGTERM stops it after
@@ -36,8 +37,10 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -226,6 +229,21 @@ static std::string folder_of(const std::string &path)
     return slash == std::string::npos ? "." : path.substr(0, slash + 1);
 }
 
+// Whether OUT.png can be written: its folder can be written into, and it
+// names no folder (a link to one is replaced, as any link, unless a slash
+// ends it). Says why not, as the write would.
+static bool out_writable(const char *out)
+{
+    if (!file_out_folder_writable("contactsheet", folder_of(out)))
+        return false;
+    struct stat status;
+    if (lstat(out, &status) == 0 && S_ISDIR(status.st_mode)) {
+        file_out_failed("contactsheet", out, strerror(EISDIR));
+        return false;
+    }
+    return true;
+}
+
 int main(int argc, char **argv)
 {
     stdio_hold_open();
@@ -234,7 +252,7 @@ int main(int argc, char **argv)
     // A word that starts with '-' is no file name: an option misspelt, or
     // one without its OUT.png (argv ends with a null pointer).
     const char *out = argc > 1 ? argv[view ? 2 : 1] : nullptr;
-    if (argc > 3 || !out || out[0] == '-')
+    if (argc > 3 || !out || out[0] == '-' || out[0] == 0)
         return usage();
     int size = 320;
     if (!view && argc == 3) {
@@ -244,7 +262,7 @@ int main(int argc, char **argv)
             return 2;
         }
     }
-    if (!file_out_folder_writable("contactsheet", folder_of(out)))
+    if (!out_writable(out))
         return 1;
     int result = !view                           ? render_meshes(out, size)
                  : strcmp(argv[1], "--views") == 0 ? render_views(out)
