@@ -5,10 +5,11 @@
 // Writes OUT_DIR/scene_TIME.png (TIME as given) for each time, 1280 x 720
 // unless -w and -h give the window's width and height, as the show's own
 // options do. An OUT_DIR that is missing or not writable is refused before the
-// window opens; a TIME that is no finite number gets a line, and the other
-// times are drawn. With -ssao the ambient-occlusion post-process runs over each
-// frame as in the show; -show adds the paper and the fade-in after it, the
-// frame as the show presents it. -review draws each frame without and with the
+// window opens; a TIME that is no plain decimal number (digits, a point,
+// a leading minus) gets a line, and the other times are drawn. With -ssao
+// the ambient-occlusion post-process runs over each frame as in the show;
+// -show adds the paper and the fade-in after it, the frame as the show
+// presents it. -review draws each frame without and with the
 // post-process, writes both (scene_TIME.png and scene_TIME_ssao.png) and prints
 // a line for each with the figures of review.h: how much darker the
 // post-process leaves the two outer rows or columns at each edge than the
@@ -78,12 +79,33 @@ static bool parse_count(const char *text, int32_t *value)
     return true;
 }
 
-// A whole word that is a finite number: "nan", "inf" and "1e39" are none.
+static const char *skip_digits(const char *c)
+{
+    while (isdigit((unsigned char)*c))
+        c++;
+    return c;
+}
+
+// A whole word that is a plain decimal number, finite as a float: an
+// optional minus, digits, and maybe a point with digits after it. A time
+// names its file as typed, so "nan", "inf", "1e39", "0x10", "+1", "1.",
+// " 5" and a word holding a newline are none.
 static bool parse_float(const char *text, float *value)
 {
-    char *end;
-    *value = strtof(text, &end);
-    return end != text && *end == 0 && std::isfinite(*value);
+    const char *whole = text + (text[0] == '-');
+    const char *end = skip_digits(whole);
+    if (end == whole)
+        return false;
+    if (*end == '.') {
+        const char *fraction = end + 1;
+        end = skip_digits(fraction);
+        if (end == fraction)
+            return false;
+    }
+    if (*end != 0)
+        return false;
+    *value = strtof(text, nullptr);
+    return std::isfinite(*value);
 }
 
 // The window's back buffer, top row first, as RGBA.
