@@ -1,8 +1,8 @@
 // The window: SDL initialisation, the OpenGL context, presenting frames, and
 // the small GL state operations that every frame uses.
 //
-// Owns: the window options (screen_*) and gfx_max_texture_size. The surface
-// and context belong to SDL.
+// Owns: the window options (screen_*), gfx_with_audio and
+// gfx_max_texture_size. The surface and context belong to SDL.
 // Depends on: the base library's log, SDL 1.2, OpenGL, the C library's heap
 // tuning (mallopt, with glibc).
 // Threads: main thread only; GL calls need the context made by gfx_open.

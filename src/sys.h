@@ -1,8 +1,9 @@
 // Window, GL context, GL state and pictures to textures (SDL 1.2 + OpenGL).
 //
-// Owns: the window size and window options, set by the shell from the
-// command line before gfx_open and never changed afterwards; GL's largest
-// texture side, read by gfx_open.
+// Owns: the window size and window options, set from the command line (the
+// shell's, or a drawing tool's) before gfx_open and never changed
+// afterwards; gfx_with_audio, which the tools that only draw clear first;
+// GL's largest texture side, read by gfx_open.
 // Depends on: the base library (log, tracked heap), SDL, GL, GLU, pnglite.
 // Threads: main thread only, with the context current (after gfx_open).
 #pragma once
