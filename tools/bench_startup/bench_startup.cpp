@@ -124,7 +124,9 @@ std::string failure_of(const std::string &log, int status)
     std::ifstream in(log);
     std::string line, last;
     while (std::getline(in, line, '\n')) {
-        line = line.substr(line.rfind('\r') == std::string::npos ? 0 : line.rfind('\r') + 1);
+        size_t overwritten = line.rfind('\r');  // a progress line, drawn over in place
+        if (overwritten != std::string::npos)
+            line.erase(0, overwritten + 1);
         line.erase(line.find_last_not_of(" \t") + 1);
         if (!line.empty())
             last = line;
