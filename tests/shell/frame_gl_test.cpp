@@ -56,8 +56,15 @@ protected:
 
     // Seconds since a clock reading: the most that the music and the demo
     // clock can have moved on since then (plus one audio buffer), however
-    // slow the machine.
-    static double since(int64_t start) { return (clock_now_us() - start) / 1e6 + 0.05; }
+    // slow the machine. The dummy driver sleeps whole milliseconds between
+    // buffers (10 ms for one of 10.67 ms), so the music runs up to that much
+    // faster than the wall clock.
+    static double since(int64_t start)
+    {
+        double buffer_ms = SND_BUFFER_FRAMES * 1000.0 / SND_OUTPUT_RATE;
+        double fastest_pace = buffer_ms / std::floor(buffer_ms);
+        return (clock_now_us() - start) / 1e6 * fastest_pace + 0.05;
+    }
 };
 
 }  // namespace
