@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs a sanitized test, and runs it once more where LeakSanitizer's own
 # tracer crashed while it stopped the process for the leak check at exit
-# ("Tracer caught signal"): a rare fault of the checker, seen on a busy
-# machine, that says nothing of the test or of leaks. Any other failure, or
-# the same crash twice, stands.
+# ("Tracer caught signal"): a rare fault of the checker, seen once on CI,
+# that says nothing of the test or of leaks. Any other failure, or the same
+# crash twice, stands.
 set -u
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
