@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,9 @@
 #include <fstream>
 #include <sstream>
 #include <stdio_ext.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 static std::vector<std::string> captured;
@@ -127,6 +131,20 @@ std::string scratch_subdir(const std::string &name)
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
+}
+
+bool make_device(const std::string &path, unsigned major, unsigned minor, std::string &reason)
+{
+    struct statvfs volume;
+    if (statvfs(std::filesystem::path(path).parent_path().c_str(), &volume) == 0 && (volume.f_flag & ST_NODEV)) {
+        reason = "its file system opens no devices";
+        return false;
+    }
+    if (mknod(path.c_str(), S_IFCHR | 0666, makedev(major, minor)) != 0) {
+        reason = strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 std::string read_file(const std::string &path)

@@ -1,6 +1,6 @@
 // Helpers shared by every test binary: capturing log lines and standard
-// output, scratch files, the tools' binaries, exact float comparisons,
-// network address text and descriptor checks.
+// output, scratch files and device nodes, the tools' binaries, exact float
+// comparisons, network address text and descriptor checks.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +36,10 @@ std::string scratch_dir();
 std::string scratch_subdir(const std::string &name);
 std::string read_file(const std::string &path);
 void write_file(const std::string &path, const std::string &bytes);
+// Makes a character device node (`major`, `minor`) at `path`, for a test's
+// own folder; false, with why in `reason`, where the test may not make one
+// or its file system opens no devices (mounted nodev).
+bool make_device(const std::string &path, unsigned major, unsigned minor, std::string &reason);
 // A tool of the build by its folder under tools/ and its name; empty when
 // the build has none (built without the tools).
 std::string tool_binary(const char *folder, const char *tool);

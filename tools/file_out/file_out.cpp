@@ -94,6 +94,29 @@ int replace(const std::string &path, const void *bytes, size_t size)
     return error;
 }
 
+// What write_in_place gives when the name turned out to hold a regular file
+// or a link, or nothing, after all: it is then replaced as any file.
+const int not_in_place = -2;
+
+// Writes `bytes` into the FIFO or device at `path`, opened as it is: nothing
+// is made, renamed, removed or changed in mode. 0, the errno of the step
+// that failed, or not_in_place.
+int write_in_place(const std::string &path, const void *bytes, size_t size)
+{
+    // No O_CREAT or O_TRUNC, and no link followed: a regular file or a link
+    // put at the name since it was looked at is left whole, then replaced.
+    int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ELOOP || errno == ENOENT ? not_in_place : errno;
+    struct stat opened;
+    int error = fstat(fd, &opened) != 0 ? errno : S_ISREG(opened.st_mode) ? not_in_place : 0;
+    if (error == 0)
+        error = write_all(fd, static_cast<const char *>(bytes), size);
+    if (close(fd) != 0 && error == 0)
+        error = errno;
+    return error;
+}
+
 }  // namespace
 
 void file_out_failed(const char *tool, const std::string &path, const char *reason)
@@ -113,18 +136,31 @@ bool file_out_folder_writable(const char *tool, const std::string &folder)
     return error == 0;
 }
 
+bool file_out_in_place(const std::string &path)
+{
+    struct stat status;
+    return lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode) &&
+           !S_ISDIR(status.st_mode);
+}
+
 bool file_out_replace(const char *tool, const std::string &path, const void *bytes, size_t size)
 {
+    // A FIFO or a device is written into, as a shell's redirection would, and
+    // without the hold: nothing is left behind to clean up, and a FIFO with
+    // no reader would keep the signals waiting for ever.
+    int error = file_out_in_place(path) ? write_in_place(path, bytes, size) : not_in_place;
     // The stop signals wait until the temporary is renamed or removed: one
     // that ended the process meanwhile would leave it behind. A signal that
     // came is taken as the mask is put back.
-    sigset_t stop, before;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGINT);
-    sigaddset(&stop, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stop, &before);
-    int error = replace(path, bytes, size);
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (error == not_in_place) {
+        sigset_t stop, before;
+        sigemptyset(&stop);
+        sigaddset(&stop, SIGINT);
+        sigaddset(&stop, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &stop, &before);
+        error = replace(path, bytes, size);
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    }
     // Said after the hold, which covers the file's own steps alone: a
     // standard error that nobody reads would keep the signals waiting.
     if (error == all_names_taken)

@@ -7,11 +7,16 @@
 // from before the temporary is made until it is renamed or removed: one that
 // comes meanwhile is taken then (by the default action, or a tool's own
 // handler, stop_signal.h; two of a kind count as one), with the file whole
-// at its name, new or as it was. Files into the tools are read only when
-// they are regular files.
+// at its name, new or as it was. An output that is already there as a FIFO
+// or a device is not replaced: it is opened as it is and written into, as a
+// shell's redirection would (/dev/null takes the bytes, a FIFO gives them to
+// its reader, and waits for one), without the hold, as nothing is left
+// behind; a reader that goes away ends the tool by SIGPIPE, as it would end
+// cat (or, where SIGPIPE is ignored, fails the write). Files into the tools
+// are read only when they are regular files.
 //
 // Owns: nothing.
-// Depends on: POSIX (open, write, close, rename, unlink, stat, access,
+// Depends on: POSIX (open, write, close, rename, unlink, stat, fstat, access,
 // pthread_sigmask), the base library's regular-file open.
 // Threads: any thread may write. The hold is the writing thread's own: a
 // signal to the process may still be taken meanwhile by another thread that
@@ -29,10 +34,15 @@
 // names taken", and returns false. The line comes after the hold: a stop
 // signal held meanwhile is taken first, and by its default action ends the
 // process without it.
-// Writing through a symbolic link replaces the link itself. A regular file
-// that is replaced keeps its permission bits; a new file gets 0666 less the
-// umask.
+// Writing through a symbolic link replaces the link itself. A FIFO or a
+// device is written into; one that cannot be opened for writing (a socket)
+// fails with the line and is left as it is. A regular file that is replaced
+// keeps its permission bits; a new file gets 0666 less the umask.
 bool file_out_replace(const char *tool, const std::string &path, const void *bytes, size_t size);
+
+// Whether `path` is written into rather than replaced: it is there as a FIFO
+// or a device (a socket included, which then fails to open).
+bool file_out_in_place(const std::string &path);
 
 // The same line for a failure found before the file is written (an encoder's).
 void file_out_failed(const char *tool, const std::string &path, const char *reason);

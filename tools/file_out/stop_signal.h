@@ -3,9 +3,10 @@
 // written whole by file_out) and then ends by the signal, as it would have
 // without the handler, after one line saying so. A second signal of the same
 // kind ends it at once, from stop_signal_catch on, or, when it comes while a
-// file is being written, as soon as that file is whole or gone (file_out
-// holds the signals through a write: milliseconds on a local disk; on a file
-// system that hangs, only SIGKILL ends the tool), before any line the tool
+// file is being replaced, as soon as that file is whole or gone (file_out
+// holds the signals through a replacement, not through a write into a FIFO
+// or a device: milliseconds on a local disk; on a file system that hangs,
+// only SIGKILL ends the tool), before any line the tool
 // prints for that file (screenshot's "wrote" lines then name one file fewer
 // than were written). Two of a kind that both come during one write count as
 // one. Standard output is line-buffered, so that every line printed before a

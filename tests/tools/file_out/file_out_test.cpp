@@ -9,19 +9,21 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdarg>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <set>
 
 // The test binary's calls on the writer's temporary (linked with --wrap for
 // each): where a test asks, stop signals are raised at the start of the
-// first of them of one kind, and a file is first made at the temporary's
-// name (the leftover of a run killed outright, whose PID came back) at one
-// open or at several.
+// first of them of one kind, or of an open of another file ("open in
+// place"), and a file is first made at the temporary's name (the leftover
+// of a run killed outright, whose PID came back) at one open or at several.
 struct raise_plan {
     const char *call = "";
     int signals[2] = {0, 0};
@@ -60,8 +62,10 @@ int __wrap_open(const char *path, int flags, ...)
         mode = va_arg(more, int);
         va_end(more);
     }
-    if (!is_temporary(path))
+    if (!is_temporary(path)) {
+        raise_in("open in place");
         return __real_open(path, flags, mode);
+    }
     if (leftovers_to_make > 0) {
         leftovers_to_make--;
         write_file(path, "leftover");
@@ -316,6 +320,91 @@ TEST(FileOut, AFileAtTheTemporarysNameIsLeftAlone)
             ASSERT_EQ(name.rfind("out.bin.tmp-", 0), 0u) << name;
             ASSERT_EQ(read_file(dir + "/" + name), "leftover") << name;
         }
+    }
+}
+
+// A FIFO or a device named as the output became a regular file holding the
+// bytes (as root, /dev/null turned into a PNG). Now each is opened as it is
+// and written into, and stays what it was: a FIFO's reader gets the bytes, a
+// null device takes them, a full one fails the write with the line, and a
+// socket, which cannot be opened for writing, fails with it. The devices are
+// made in the test's own folder, where the test may make them.
+TEST(FileOut, AFifoOrADeviceIsWrittenIntoNotReplaced)
+{
+    std::string dir = scratch_subdir("in_place"), said = scratch_dir() + "/in_place_said";
+    // The reader opens first, without waiting for a writer, so that the
+    // write finds one; the bytes fit in the pipe's buffer.
+    std::string fifo = dir + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_TRUE(file_out_replace("test", fifo, bytes.data(), bytes.size()));
+    std::string got(bytes.size() + 1, '\0');
+    ssize_t n = read(reader, &got[0], got.size());
+    close(reader);
+    EXPECT_TRUE(n == (ssize_t)bytes.size() && got.substr(0, bytes.size()) == bytes) << n << " bytes read";
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+
+    // The socket is a node that nobody listens on.
+    struct node {
+        const char *name;
+        mode_t type;
+        dev_t device;
+        const char *line;  // "@" for the node's path
+    } const nodes[] = {
+        {"null", S_IFCHR, makedev(1, 3), ""},
+        {"full", S_IFCHR, makedev(1, 7), "test: cannot write @: No space left on device\n"},
+        {"socket", S_IFSOCK, 0, "test: cannot write @: No such device or address\n"},
+    };
+    for (const node &n : nodes) {
+        SCOPED_TRACE(n.name);
+        std::string path = dir + "/" + n.name, line = n.line, reason;
+        if (n.type == S_IFSOCK)
+            ASSERT_EQ(mknod(path.c_str(), S_IFSOCK | 0666, 0), 0) << strerror(errno);
+        else if (!make_device(path, major(n.device), minor(n.device), reason)) {
+            std::cout << "no " << n.name << " device: " << reason << "\n";
+            continue;
+        }
+        child_result r = run_in_child([&] {
+            say_into(said);
+            return std::string(file_out_replace("test", path, bytes.data(), bytes.size()) ? "written" : "refused");
+        });
+        EXPECT_EQ(r.output, line.empty() ? "written" : "refused");
+        if (!line.empty())
+            line.replace(line.find('@'), 1, path);
+        EXPECT_EQ(read_file(said), line);
+        struct stat status;
+        ASSERT_EQ(lstat(path.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & S_IFMT, n.type) << "it is no longer what it was";
+        EXPECT_EQ(status.st_rdev, n.device);
+    }
+    for (const std::string &name : names_in(dir))
+        EXPECT_FALSE(is_temporary(name.c_str())) << name;
+}
+
+// The hold kept the stop signals waiting through the write, and a FIFO with
+// no reader keeps its open waiting for ever. A write into a FIFO or a device
+// is not held: a stop signal that comes in its open ends the process then
+// (behind a tool's stop handler, the second of a kind does), and the FIFO
+// stays. A held one would leave the open waiting until the alarm.
+TEST(FileOut, AStopSignalEndsAWriteIntoAFifoWithNoReader)
+{
+    for (bool stop_handler : {false, true}) {
+        SCOPED_TRACE(stop_handler ? "behind a stop handler" : "by the default action");
+        std::string dir = scratch_subdir("no_reader"), fifo = dir + "/fifo";
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        int signal_number = stop_handler ? SIGINT : SIGTERM;
+        child_result r = run_in_child([&] {
+            alarm(10);
+            if (stop_handler)
+                stop_signal_catch();
+            plan_raises("open in place", signal_number, stop_handler ? signal_number : 0);
+            bool written = file_out_replace("test", fifo, bytes.data(), bytes.size());
+            return std::string(written ? "written" : "refused");
+        });
+        EXPECT_EQ(r.signal, signal_number) << "exit " << r.exit_code << ", " << r.output;
+        EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+        EXPECT_EQ(names_in(dir), std::set<std::string>{"fifo"});
     }
 }
 

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <iostream>
 
 namespace {
 
@@ -181,36 +182,53 @@ TEST(ScoreTables, ToolsRefuseAScoreThatIsNoRegularFileOrHoldsNoNotes)
 
 // The old output is read only as a regular file: a FIFO there blocked the
 // tool, and a link to /dev/full was read without end. Either is not the
-// tables, so --check fails at once, and a write replaces it with a regular
-// file. That a regular file is read no further than the new text's size
-// rests on file_read_regular's limit, which the file helper's test
-// ReadsOnlyRegularFilesAndOnlyToTheLimit shows.
+// tables, so --check fails at once. A write replaces the link with a regular
+// file, and goes into a FIFO (its reader gets the tables) or a null device,
+// which stay what they were: they were replaced too. That a regular file is
+// read no further than the new text's size rests on file_read_regular's
+// limit, which the file helper's test ReadsOnlyRegularFilesAndOnlyToTheLimit
+// shows.
 TEST(ScoreTables, ToolComparesOnlyARegularOutput)
 {
     std::string score_tables = tool_binary("score", "score_tables");
     if (score_tables.empty())
         GTEST_SKIP() << "built without the asset tools";
     std::string tables = read_file("src/scene/note_tables.cpp");
-    for (const char *kind : {"fifo", "link to /dev/full"}) {
+    for (const char *kind : {"fifo", "link to /dev/full", "null device"}) {
         SCOPED_TRACE(kind);
-        std::string output = scratch_subdir("odd_outputs") + "/note_tables.cpp";
+        std::string dir = scratch_subdir("odd_outputs"), output = dir + "/note_tables.cpp";
         for (const char *mode : {"--check ", ""}) {
             if (kind[0] == 'f')
                 ASSERT_EQ(mkfifo(output.c_str(), 0600), 0);
-            else
+            else if (kind[0] == 'l')
                 fs::create_symlink("/dev/full", output);
-            std::string result = run_tool(score_tables + " " + mode + "tools/score/score.txt " + output);
+            else if (std::string reason; !make_device(output, 1, 3, reason)) {
+                std::cout << "no null device: " << reason << "\n";
+                break;
+            }
+            std::string command = score_tables + " " + mode + "tools/score/score.txt " + output;
+            // The FIFO's reader, in the same shell, waited for.
+            if (kind[0] == 'f' && !*mode)
+                command = "sh -c 'timeout 10 cat " + output + " >" + dir + "/read & " + command + "; s=$?; wait; exit $s'";
+            std::string result = run_tool(command);
             if (*mode) {
                 EXPECT_EQ(result.substr(0, 2), "1\n") << result;
                 EXPECT_NE(result.find(output + " is not what tools/score/score.txt gives"), std::string::npos)
                     << result;
                 fs::remove(output);
+                continue;
+            }
+            EXPECT_EQ(result, "0\n");
+            fs::file_status status = fs::symlink_status(output);
+            if (kind[0] == 'f') {
+                EXPECT_TRUE(fs::is_fifo(status)) << output << " is no longer a FIFO";
+                EXPECT_TRUE(read_file(dir + "/read") == tables) << "the FIFO's reader did not get the tables";
+            } else if (kind[0] == 'n') {
+                EXPECT_TRUE(fs::is_character_file(status)) << output << " is no longer a device";
+            } else if (fs::is_regular_file(status)) {
+                EXPECT_TRUE(read_file(output) == tables);
             } else {
-                EXPECT_EQ(result, "0\n");
-                if (fs::is_regular_file(fs::symlink_status(output)))
-                    EXPECT_TRUE(read_file(output) == tables);
-                else
-                    ADD_FAILURE() << output << " is still no regular file";
+                ADD_FAILURE() << output << " is still no regular file";
             }
         }
     }
