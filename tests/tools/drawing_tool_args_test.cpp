@@ -7,6 +7,8 @@
 #include "support/support.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -89,4 +91,28 @@ TEST(DrawingToolArgs, AnOutputTheyCannotWriteIsRefusedBeforeAWindow)
     };
     for (const refusal &r : cases)
         expect_refused(r, dir);
+}
+
+// A FIFO or a device is written into where it is (file_out.h), so its folder
+// need not be writable: as anyone but root, contactsheet refused /dev/null
+// with "cannot write into /dev/". Now it goes on to the window with a FIFO in
+// a folder it cannot write into, and refuses one it cannot write by its own
+// name. Root may write into any folder and any FIFO: there the rows show
+// nothing.
+TEST(DrawingToolArgs, AFifoIsTakenWhateverItsFolder)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into any folder";
+    std::string dir = scratch_subdir("closed_folder");
+    ASSERT_EQ(mkfifo((dir + "/open").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((dir + "/closed").c_str(), 0400), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+    const refusal cases[] = {
+        {"contactsheet", {"@/open", "16"}, 1,
+         "contactsheet: OpenGL not available\ncontactsheet: could not make @/open\n"},
+        {"contactsheet", {"@/closed"}, 1, "contactsheet: cannot write @/closed: Permission denied\n"},
+    };
+    for (const refusal &r : cases)
+        expect_refused(r, dir);
+    chmod(dir.c_str(), 0755);  // for the scratch folder's removal
 }

@@ -38,6 +38,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -231,9 +232,16 @@ static std::string folder_of(const std::string &path)
 
 // Whether OUT.png can be written: its folder can be written into, and it
 // names no folder (a link to one is replaced, as any link, unless a slash
-// ends it). Says why not, as the write would.
+// ends it); or it is a FIFO or a device that can be written into, whatever
+// its folder (/dev/null). Says why not, as the write would.
 static bool out_writable(const char *out)
 {
+    if (file_out_in_place(out)) {
+        if (access(out, W_OK) == 0)
+            return true;
+        file_out_failed("contactsheet", out, strerror(errno));
+        return false;
+    }
     if (!file_out_folder_writable("contactsheet", folder_of(out)))
         return false;
     struct stat status;
