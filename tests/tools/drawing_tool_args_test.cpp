@@ -1,8 +1,8 @@
 // What the drawing tools refuse before they open a window: words that are
-// no option, and an output they cannot write: a folder they cannot write
-// into, or a sheet's name that is empty or names a folder. Each runs on SDL's
-// dummy driver, where a window would fail with a line of its own, so that
-// the whole output shows that none was tried.
+// no option, an output they cannot write (a folder they cannot write into,
+// or a sheet's name that is empty or names a folder), and screenshot's times
+// that are none. Each runs on SDL's dummy driver, where a window would fail
+// with a line of its own, so that the whole output shows that none was tried.
 #include "support/child.h"
 #include "support/support.h"
 
@@ -38,7 +38,10 @@ void expect_refused(const refusal &r, const std::string &dir)
     std::vector<std::string> argv = {binary};
     for (const std::string &w : r.words)
         argv.push_back(with_folder(w, dir));
-    child_result result = run_program(argv, [] { setenv("SDL_VIDEODRIVER", "dummy", 1); });
+    child_result result = run_program(argv, [] {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        unsetenv("DISPLAY");  // nothing here needs one
+    });
     std::string said = r.tool + std::string(" ") + (r.words.empty() ? "" : r.words[0]);
     EXPECT_EQ(result.exit_code, r.status) << said << ": " << result.output;
     EXPECT_EQ(result.output, with_folder(r.printed, dir)) << said;
@@ -115,4 +118,20 @@ TEST(DrawingToolArgs, AFifoIsTakenWhateverItsFolder)
     for (const refusal &r : cases)
         expect_refused(r, dir);
     chmod(dir.c_str(), 0755);  // for the scratch folder's removal
+}
+
+// Without a display `screenshot out/ 0x10` gave SDL's "No available video
+// device", not "not a time"; with one, a run whose only time was refused
+// opened the window and loaded the shaders first.
+TEST(DrawingToolArgs, ScreenshotTimesThatAreNoneAreRefusedBeforeAWindow)
+{
+    std::string dir = scratch_subdir("times");
+    const refusal cases[] = {
+        {"screenshot", {"@/", "0x10"}, 1, "screenshot: not a time: 0x10\n"},
+        {"screenshot", {"-review", "@", "nan", "1.", "-"}, 1,
+         "screenshot: not a time: nan\nscreenshot: not a time: 1.\nscreenshot: not a time: -\n"},
+    };
+    for (const refusal &r : cases)
+        expect_refused(r, dir);
+    EXPECT_TRUE(std::filesystem::is_empty(dir)) << "no frame written";
 }

@@ -5,8 +5,9 @@
 // Writes OUT_DIR/scene_TIME.png (TIME as given) for each time, 1280 x 720
 // unless -w and -h give the window's width and height, as the show's own
 // options do. An OUT_DIR that is missing or not writable is refused before the
-// window opens; a TIME that is no plain decimal number (digits, a point,
-// a leading minus) gets a line, and the other times are drawn. With -ssao
+// window opens, and so is a TIME that is no plain decimal number (digits, a
+// point, a leading minus): it gets a line, and the other times are drawn;
+// with none left, no window opens and it ends with status 1. With -ssao
 // the ambient-occlusion post-process runs over each frame as in the show;
 // -show adds the paper and the fade-in after it, the frame as the show
 // presents it. -review draws each frame without and with the
@@ -266,6 +267,24 @@ int main(int argc, char **argv)
         return 1;
     if (out_dir.back() != '/')
         out_dir += '/';
+    // Every time is read before the window opens, which takes seconds.
+    struct shot {
+        float t;
+        const char *word;  // names its file as typed
+    };
+    std::vector<shot> shots;
+    int failures = 0;
+    for (; i < argc; i++) {
+        float t;
+        if (parse_float(argv[i], &t)) {
+            shots.push_back({t, argv[i]});
+        } else {
+            fprintf(stderr, "screenshot: not a time: %s\n", argv[i]);
+            failures++;
+        }
+    }
+    if (shots.empty())
+        return 1;
 
     log_add_stdout_sink();
     aspect_ratio = (float)screen_width / (float)screen_height;
@@ -280,20 +299,14 @@ int main(int argc, char **argv)
     if (chosen.enabled)
         free_camera = chosen;
 
-    int failures = 0;
     review_totals totals;
     // A stop signal ends the run between frames (a frame in the middle of
     // -repeat is one too); what was written stays.
-    for (; i < argc && !stop_signal_caught(); i++) {
-        float t;
-        if (!parse_float(argv[i], &t)) {
-            fprintf(stderr, "screenshot: not a time: %s\n", argv[i]);
-            failures++;
-            continue;
-        }
+    for (size_t n = 0; n < shots.size() && !stop_signal_caught(); n++) {
+        float t = shots[n].t;
         if (repeat && !time_frames(t, post, repeat))
             break;
-        std::string stem = out_dir + "scene_" + argv[i];
+        std::string stem = out_dir + "scene_" + shots[n].word;
         if (reviewing) {
             failures += !review(t, stem, &totals);
             continue;
