@@ -1,8 +1,9 @@
 // What the drawing tools refuse before they open a window: words that are
 // no option, an output they cannot write (a folder they cannot write into,
 // or a sheet's name that is empty or names a folder), and screenshot's times
-// that are none. Each runs on SDL's dummy driver, where a window would fail
-// with a line of its own, so that the whole output shows that none was tried.
+// and -free numbers that are none. Each runs on SDL's dummy driver, where a
+// window would fail with a line of its own, so that the whole output shows
+// that none was tried.
 #include "support/child.h"
 #include "support/support.h"
 
@@ -48,6 +49,8 @@ void expect_refused(const refusal &r, const std::string &dir)
 }
 
 const char *const sheet_usage = "usage: contactsheet OUT.png [TILE_PIXELS] | contactsheet --views|--map OUT.png\n";
+const char *const shot_usage =
+    "usage: screenshot [-ssao | -show | -review] [-w W] [-h H] [-repeat N] [-free EX EY EZ CX CY CZ] OUT_DIR TIME...\n";
 
 }  // namespace
 
@@ -134,4 +137,18 @@ TEST(DrawingToolArgs, ScreenshotTimesThatAreNoneAreRefusedBeforeAWindow)
     for (const refusal &r : cases)
         expect_refused(r, dir);
     EXPECT_TRUE(std::filesystem::is_empty(dir)) << "no frame written";
+}
+
+// A -free number that was none got the usage alone, naming nothing.
+TEST(DrawingToolArgs, ScreenshotNamesTheFreeCameraNumberItRefuses)
+{
+    std::string dir = scratch_subdir("free");
+    const refusal cases[] = {
+        {"screenshot", {"-free", "1", "2", "3", "4", "5", "6x", "@", "1"}, 2,
+         std::string("screenshot: -free: not a number: 6x\n") + shot_usage},
+        {"screenshot", {"-free", "1", "2", "3", "nan", "5", "6", "@", "1"}, 2,
+         std::string("screenshot: -free: not a number: nan\n") + shot_usage},
+    };
+    for (const refusal &r : cases)
+        expect_refused(r, dir);
 }

@@ -7,7 +7,8 @@
 // options do. An OUT_DIR that is missing or not writable is refused before the
 // window opens, and so is a TIME that is no plain decimal number (digits, a
 // point, a leading minus): it gets a line, and the other times are drawn;
-// with none left, no window opens and it ends with status 1. With -ssao
+// with none left, no window opens and it ends with status 1. A number of
+// -free's that is none gets a line naming it and the usage. With -ssao
 // the ambient-occlusion post-process runs over each frame as in the show;
 // -show adds the paper and the fade-in after it, the frame as the show
 // presents it. -review draws each frame without and with the
@@ -248,8 +249,10 @@ int main(int argc, char **argv)
         } else if (strcmp(argv[i], "-free") == 0 && i + 6 < argc) {
             float v[6];
             for (int k = 0; k < 6; k++)
-                if (!parse_float(argv[i + 1 + k], &v[k]))
+                if (!parse_float(argv[i + 1 + k], &v[k])) {
+                    fprintf(stderr, "screenshot: -free: not a number: %s\n", argv[i + 1 + k]);
                     return usage();
+                }
             free_camera.eye = vec3(v[0], v[1], v[2]);
             free_camera.centre = vec3(v[3], v[4], v[5]);
             free_camera.enabled = true;
