@@ -125,14 +125,16 @@ TEST(DrawingToolArgs, AFifoIsTakenWhateverItsFolder)
 
 // Without a display `screenshot out/ 0x10` gave SDL's "No available video
 // device", not "not a time"; with one, a run whose only time was refused
-// opened the window and loaded the shaders first.
+// opened the window and loaded the shaders first. A word holding a newline
+// split its line in two.
 TEST(DrawingToolArgs, ScreenshotTimesThatAreNoneAreRefusedBeforeAWindow)
 {
     std::string dir = scratch_subdir("times");
     const refusal cases[] = {
         {"screenshot", {"@/", "0x10"}, 1, "screenshot: not a time: 0x10\n"},
-        {"screenshot", {"-review", "@", "nan", "1.", "-"}, 1,
-         "screenshot: not a time: nan\nscreenshot: not a time: 1.\nscreenshot: not a time: -\n"},
+        {"screenshot", {"-review", "@", "nan", " \n5", "1.", "-"}, 1,
+         "screenshot: not a time: nan\nscreenshot: not a time:  \\n5\n"
+         "screenshot: not a time: 1.\nscreenshot: not a time: -\n"},
     };
     for (const refusal &r : cases)
         expect_refused(r, dir);
@@ -148,6 +150,8 @@ TEST(DrawingToolArgs, ScreenshotNamesTheFreeCameraNumberItRefuses)
          std::string("screenshot: -free: not a number: 6x\n") + shot_usage},
         {"screenshot", {"-free", "1", "2", "3", "nan", "5", "6", "@", "1"}, 2,
          std::string("screenshot: -free: not a number: nan\n") + shot_usage},
+        {"screenshot", {"-free", "1", "2", "\n3", "4", "5", "6", "@", "1"}, 2,
+         std::string("screenshot: -free: not a number: \\n3\n") + shot_usage},
     };
     for (const refusal &r : cases)
         expect_refused(r, dir);

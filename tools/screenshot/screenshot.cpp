@@ -110,6 +110,15 @@ static bool parse_float(const char *text, float *value)
     return std::isfinite(*value);
 }
 
+// The word as one line of its own: a newline in it shows as \n.
+static std::string one_line(const char *word)
+{
+    std::string line;
+    for (const char *c = word; *c; c++)
+        line += *c == '\n' ? std::string("\\n") : std::string(1, *c);
+    return line;
+}
+
 // The window's back buffer, top row first, as RGBA.
 static std::vector<unsigned char> read_frame()
 {
@@ -250,7 +259,7 @@ int main(int argc, char **argv)
             float v[6];
             for (int k = 0; k < 6; k++)
                 if (!parse_float(argv[i + 1 + k], &v[k])) {
-                    fprintf(stderr, "screenshot: -free: not a number: %s\n", argv[i + 1 + k]);
+                    fprintf(stderr, "screenshot: -free: not a number: %s\n", one_line(argv[i + 1 + k]).c_str());
                     return usage();
                 }
             free_camera.eye = vec3(v[0], v[1], v[2]);
@@ -282,7 +291,7 @@ int main(int argc, char **argv)
         if (parse_float(argv[i], &t)) {
             shots.push_back({t, argv[i]});
         } else {
-            fprintf(stderr, "screenshot: not a time: %s\n", argv[i]);
+            fprintf(stderr, "screenshot: not a time: %s\n", one_line(argv[i]).c_str());
             failures++;
         }
     }

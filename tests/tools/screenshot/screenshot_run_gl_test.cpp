@@ -39,9 +39,9 @@ std::set<std::string> names_in(const std::string &dir)
 
 // "out/" gave "wrote out//scene_1.png"; "nan" and "inf" were drawn as times
 // and the run ended 0, and "0x10" and " \n5" were drawn at 16 and 5 s into
-// files named as typed, a newline in one; and SDL's audio, opened with the
-// window, printed the sound library's errors on a machine without a sound
-// card.
+// files named as typed, a newline in one (once refused, its line came out
+// in two); and SDL's audio, opened with the window, printed the sound
+// library's errors on a machine without a sound card.
 TEST(ScreenshotRun, PrintsOnlyWhatItWroteAndRefused)
 {
     std::string binary = tool_binary("screenshot", "screenshot");
@@ -58,7 +58,7 @@ TEST(ScreenshotRun, PrintsOnlyWhatItWroteAndRefused)
          "screenshot: not a time: nan\nscreenshot: not a time: inf\nscreenshot: not a time: -inf\n"
          "screenshot: not a time: 1e39\nwrote @/scene_1.png\n"},
         {{"0x10", " \n5", "+1", "1e0", "1.", "-", "1"}, 1,
-         "screenshot: not a time: 0x10\nscreenshot: not a time:  \n5\nscreenshot: not a time: +1\n"
+         "screenshot: not a time: 0x10\nscreenshot: not a time:  \\n5\nscreenshot: not a time: +1\n"
          "screenshot: not a time: 1e0\nscreenshot: not a time: 1.\nscreenshot: not a time: -\n"
          "wrote @/scene_1.png\n"},
     };
