@@ -1,6 +1,7 @@
 // The sound module on a real audio device: SDL's dummy driver calls the
-// callback at real-time pace on its own thread, while this thread starts,
-// seeks and reads the clock. The ThreadSanitizer stage runs this test too.
+// callback on its own thread, at about real-time pace, while this thread
+// starts, seeks and reads the clock. The ThreadSanitizer stage runs this
+// test too.
 #include "snd.h"
 
 #include "base/system.h"
@@ -10,11 +11,43 @@
 
 #include <SDL/SDL.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <thread>
+
+// The binary wraps SDL_OpenAudio at link time (--wrap, see
+// tests/CMakeLists.txt) to put a counting callback around the sound
+// module's: the frames SDL asked for, and the wall-clock times before and
+// after the last call. SDL runs the callback under its audio lock.
+namespace {
+
+void (*module_callback)(void *userdata, Uint8 *stream, int len);
+std::atomic<int64_t> frames_asked{0};
+std::atomic<int64_t> last_call_began_us{0};
+std::atomic<int64_t> last_call_ended_us{0};
+
+void counting_callback(void *userdata, Uint8 *stream, int len)
+{
+    last_call_began_us.store(clock_now_us());
+    module_callback(userdata, stream, len);
+    frames_asked.fetch_add(len / 4);  // 16-bit stereo
+    last_call_ended_us.store(clock_now_us());
+}
+
+}  // namespace
+
+extern "C" {
+int __real_SDL_OpenAudio(SDL_AudioSpec *desired, SDL_AudioSpec *obtained);
+
+int __wrap_SDL_OpenAudio(SDL_AudioSpec *desired, SDL_AudioSpec *obtained)
+{
+    module_callback = desired->callback;
+    SDL_AudioSpec counted = *desired;
+    counted.callback = counting_callback;
+    return __real_SDL_OpenAudio(&counted, obtained);
+}
+}
 
 class SndDevice : public ::testing::Test {
 protected:
@@ -49,27 +82,60 @@ protected:
     }
 };
 
-TEST_F(SndDevice, BeepLoopAdvancesTheClockAtRealTimePace)
+// The clock and the frames asked so far, read while no callback runs, with
+// the least and the most time since the last callback ended (its stamp lies
+// between that call's two wall-clock readings).
+struct clock_reading {
+    double clock;
+    int64_t frames;
+    int64_t least_since_call_us, most_since_call_us;
+};
+
+static clock_reading read_clock()
+{
+    SDL_LockAudio();
+    clock_reading r;
+    int64_t before = clock_now_us();
+    r.clock = snd_time();
+    int64_t after = clock_now_us();
+    r.frames = frames_asked.load();
+    r.least_since_call_us = before - last_call_ended_us.load();
+    r.most_since_call_us = after - last_call_began_us.load();
+    SDL_UnlockAudio();
+    return r;
+}
+
+// Over half a second of the beep loop, the clock moves by the frames the
+// callbacks were asked for, at 48000 a second, plus the change in the time
+// since the last callback, which the readings around each end bound to a
+// fraction of a millisecond. How fast the driver asks for frames belongs to
+// the machine and is not checked. A clock that counts the position as
+// frames, or runs 10 % fast or slow against the frames, misses by about
+// 0.05 s or more; a wrong weight of the time since the last callback moves
+// it by a millisecond at most, which SndClock's tests hold.
+TEST_F(SndDevice, BeepLoopAdvancesTheClockByTheFramesAskedFor)
 {
     wait_for_callbacks(3);
     EXPECT_EQ(snd_music_playing.load(), 0);
     EXPECT_GT(snd_play_position.load(), 0);
     EXPECT_EQ(snd_play_position.load() % 1024, 0);
 
-    // The clock follows the wall clock. The dummy driver paces its callbacks
-    // by sleeping, and a machine that starves its thread makes it fall
-    // behind for a while: the best of a few windows tells real-time pace
-    // from any other, which every window would show.
-    float best = INFINITY;
-    for (int window = 0; window < 20 && !(best < 0.1f); window++) {
-        int64_t wall_start = clock_now_us();
-        float start = snd_time();
-        sleep_ms(300);
-        float seconds = snd_time() - start;
-        float wall_seconds = (float)(clock_now_us() - wall_start) / 1e6f;
-        best = std::min(best, std::fabs(seconds - wall_seconds));
+    clock_reading start = read_clock();
+    int64_t deadline = clock_now_us() + 10000000;
+    while (frames_asked.load() < start.frames + SND_OUTPUT_RATE / 2) {
+        ASSERT_LT(clock_now_us(), deadline) << "the callback stopped";
+        sleep_ms(10);
     }
-    EXPECT_LT(best, 0.1f) << "the clock's least distance from the wall clock over 0.3 s";
+    clock_reading end = read_clock();
+
+    double seconds = end.clock - start.clock;
+    double frames_seconds = (double)(end.frames - start.frames) / SND_OUTPUT_RATE;
+    // The clock is a float: allow its rounding.
+    double least = frames_seconds + (end.least_since_call_us - start.most_since_call_us) / 1e6 - 1e-4;
+    double most = frames_seconds + (end.most_since_call_us - start.least_since_call_us) / 1e6 + 1e-4;
+    EXPECT_GT(seconds, 0.0) << "the clock stood still";
+    EXPECT_GE(seconds, least) << "the clock's move against " << frames_seconds << " s of frames asked for";
+    EXPECT_LE(seconds, most) << "the clock's move against " << frames_seconds << " s of frames asked for";
 }
 
 // A start or seek waits while the audio lock is held, as it is for the whole
