@@ -65,6 +65,43 @@ protected:
         double fastest_pace = buffer_ms / std::floor(buffer_ms);
         return (clock_now_us() - start) / 1e6 * fastest_pace + 0.05;
     }
+
+    // A start for since() that bounds the clock after a seek made later: a
+    // seek keeps the last callback's time, which the clock counts on from,
+    // however long ago a starved audio thread left it.
+    static int64_t before_seek() { return snd_last_callback_us.load(); }
+
+    // Waits for count more callbacks: the music has then moved on by at
+    // least count buffers since a seek made before, however slow the
+    // machine. Returns those seconds.
+    static double play_buffers(int count)
+    {
+        int64_t deadline = clock_now_us() + 10000000;
+        int64_t stamp = snd_last_callback_us.load();
+        int seen = 0;
+        while (seen < count && clock_now_us() < deadline) {
+            sleep_ms(1);
+            int64_t now_stamp = snd_last_callback_us.load();
+            if (now_stamp != stamp) {
+                stamp = now_stamp;
+                seen++;
+            }
+        }
+        EXPECT_EQ(seen, count) << "the callback stopped";
+        return seen * (double)SND_BUFFER_FRAMES / SND_OUTPUT_RATE;
+    }
+
+    // Whether a demo time taken after a seek to target lies between the
+    // music played since then and since(start) on (start before the seek).
+    static ::testing::AssertionResult taken_after_seek(float time, double target, double played,
+                                                       int64_t start)
+    {
+        double least = target + played - 1e-3;  // the clock is a float
+        double most = target + since(start);
+        if (time >= least && time <= most)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << time << " is outside [" << least << ", " << most << "]";
+    }
 };
 
 }  // namespace
@@ -86,37 +123,52 @@ TEST_F(FrameGl, EscFinishesTheFrameAndItsSeekThenEndsTheLoop)
     EXPECT_FALSE(frame_step(-1));
 }
 
+// Every demo time after a seek lies between the music played since the seek
+// (at least the 20 buffers waited for) and what the wall time since the
+// readings before it allows, so a slow frame widens both bounds. Where the
+// frames are quick, a clock at half or twice real-time pace misses one.
 TEST_F(FrameGl, LastSeekKeyDecidesAndDemoTimeFollowsTheNextFrame)
 {
     push({SDLK_3, SDLK_5});
-    int64_t start = clock_now_us();
+    int64_t start = before_seek();
     EXPECT_TRUE(frame_step(-1));
     EXPECT_GE(position_s(), 40.0);
     EXPECT_LE(position_s(), 40.0 + since(start));
     EXPECT_LT(demo_time, 40.0f) << "taken at the next frame's start";
+    double played = play_buffers(20);
     EXPECT_TRUE(frame_step(-1));
-    EXPECT_GE(demo_time, 40.0f);
-    EXPECT_LE(demo_time, 40.0 + since(start));
+    EXPECT_TRUE(taken_after_seek(demo_time, 40.0, played, start));
 
     // Back by 10 s: taken.
     push({SDLK_4});
-    start = clock_now_us();
+    start = before_seek();
     EXPECT_TRUE(frame_step(-1));
+    played = play_buffers(20);
     EXPECT_TRUE(frame_step(-1));
-    EXPECT_GE(demo_time, 30.0f);
-    EXPECT_LE(demo_time, 30.0 + since(start));
+    EXPECT_TRUE(taken_after_seek(demo_time, 30.0, played, start));
 
-    // Back by 2 s (key 2 at 12 s): the picture holds while the clock is behind.
+    // Back by 2 s (key 2 at 12 s): the picture holds while the clock is
+    // behind by at most 3 s. Where slow frames leave the bounds unsure of
+    // that, either the held time or the clock passes.
+    start = before_seek();
     snd_seek(12.0f);
     EXPECT_TRUE(frame_step(-1));
     push({SDLK_2});
-    start = clock_now_us();
+    int64_t seek_start = before_seek();
     EXPECT_TRUE(frame_step(-1));  // takes the clock, then seeks
     float held = demo_time;
+    EXPECT_TRUE(taken_after_seek(held, 12.0, 0.0, start));
+    played = play_buffers(20);
     EXPECT_TRUE(frame_step(-1));
-    EXPECT_LE(position_s(), 10.0 + since(start));
-    if (since(start) < 1.5) {
+    EXPECT_LE(position_s(), 10.0 + since(seek_start));
+    double least = 10.0 + played;
+    double most = 10.0 + since(seek_start);
+    bool holds = most <= held && held - least <= 3.0;
+    bool taken = least > held || held - most > 3.0;
+    if (holds) {
         EXPECT_EQ(demo_time, held);
+    } else if (taken || demo_time != held) {
+        EXPECT_TRUE(taken_after_seek(demo_time, 10.0, played, seek_start));
     }
 }
 
