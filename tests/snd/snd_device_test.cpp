@@ -82,11 +82,13 @@ protected:
     }
 };
 
-// The clock and the frames asked so far, read while no callback runs, with
+// The clock, the position and the frames asked so far, read while no
+// callback runs, with
 // the least and the most time since the last callback ended (its stamp lies
 // between that call's two wall-clock readings).
 struct clock_reading {
     double clock;
+    int64_t position;
     int64_t frames;
     int64_t least_since_call_us, most_since_call_us;
 };
@@ -98,6 +100,7 @@ static clock_reading read_clock()
     int64_t before = clock_now_us();
     r.clock = snd_time();
     int64_t after = clock_now_us();
+    r.position = snd_play_position.load();
     r.frames = frames_asked.load();
     r.least_since_call_us = before - last_call_ended_us.load();
     r.most_since_call_us = after - last_call_began_us.load();
@@ -139,7 +142,9 @@ TEST_F(SndDevice, BeepLoopAdvancesTheClockByTheFramesAskedFor)
 }
 
 // A start or seek waits while the audio lock is held, as it is for the whole
-// of every callback: the callback can never overwrite it with an older position.
+// of every callback: the callback can never overwrite it with an older
+// position. After it, the position has moved on by no more than the frames
+// asked for since the lock was let go.
 TEST_F(SndDevice, StartAndSeekWaitForTheAudioLock)
 {
     const struct { const char *name; void (*store)(); int64_t position; uint8_t playing; } cases[] = {
@@ -157,13 +162,14 @@ TEST_F(SndDevice, StartAndSeekWaitForTheAudioLock)
         sleep_ms(50);
         EXPECT_FALSE(done.load()) << c.name;
         EXPECT_EQ(snd_play_position.load(), held) << c.name;
+        int64_t asked = frames_asked.load();
         SDL_UnlockAudio();
         main_side.join();
 
         EXPECT_EQ(snd_music_playing.load(), c.playing) << c.name;
-        int64_t position = snd_play_position.load();
-        EXPECT_GE(position, c.position) << c.name;
-        EXPECT_LT(position, c.position + 20 * 1024) << c.name;
+        clock_reading r = read_clock();
+        EXPECT_GE(r.position, c.position) << c.name;
+        EXPECT_LE(r.position, c.position + 2 * (r.frames - asked)) << c.name;
     }
 }
 
@@ -172,15 +178,16 @@ TEST_F(SndDevice, SeeksAndStartsAmidCallbacksAllTakeEffect)
     for (int round = 0; round < 40; round++) {
         bool restart = round % 5 == 0;
         int64_t target = restart ? 0 : 2 * (int64_t)(round * 48000);
+        int64_t asked = frames_asked.load();
         if (restart)
             snd_start();
         else
             snd_seek((float)round);
         wait_for_callbacks(2);
-        int64_t position = snd_play_position.load();
-        EXPECT_GE(position, target + 2 * 1024) << "round " << round;
+        clock_reading r = read_clock();
         // A lost seek would leave it a second's worth (94 buffers) below.
-        EXPECT_LT(position, target + 60 * 1024) << "round " << round;
-        EXPECT_EQ(position % 2, 0);
+        EXPECT_GE(r.position, target + 2 * 1024) << "round " << round;
+        EXPECT_LE(r.position, target + 2 * (r.frames - asked)) << "round " << round;
+        EXPECT_EQ(r.position % 2, 0);
     }
 }
