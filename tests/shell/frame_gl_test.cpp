@@ -174,7 +174,9 @@ TEST_F(FrameGl, LastSeekKeyDecidesAndDemoTimeFollowsTheNextFrame)
 
 TEST_F(FrameGl, ClockFarBehindIsTakenEvenBelowZero)
 {
-    int64_t start = clock_now_us();
+    // From a seek made here: the music has run on since SetUp's.
+    int64_t start = before_seek();
+    snd_seek(0.0f);
     snd_set_avsync(-5000);
     EXPECT_TRUE(frame_step(-1));
     EXPECT_GE(demo_time, -5.0f);
