@@ -1,7 +1,8 @@
 // What the drawing tools refuse before they open a window: words that are
 // no option, an output they cannot write (a folder they cannot write into,
-// or a sheet's name that is empty or names a folder), and screenshot's times
-// and -free numbers that are none. Each runs on SDL's dummy driver, where a
+// or a sheet's name that is empty or names a folder), screenshot's times
+// and -free numbers that are none, and what the start-up benchmark refuses
+// before its first start-up. Each runs on SDL's dummy driver, where a
 // window would fail with a line of its own, so that the whole output shows
 // that none was tried.
 #include "support/child.h"
@@ -51,6 +52,7 @@ void expect_refused(const refusal &r, const std::string &dir)
 const char *const sheet_usage = "usage: contactsheet OUT.png [TILE_PIXELS] | contactsheet --views|--map OUT.png\n";
 const char *const shot_usage =
     "usage: screenshot [-ssao | -show | -review] [-w W] [-h H] [-repeat N] [-free EX EY EZ CX CY CZ] OUT_DIR TIME...\n";
+const char *const bench_usage = "usage: bench_startup [--rounds N] [--before DIR]\n";
 
 }  // namespace
 
@@ -155,4 +157,29 @@ TEST(DrawingToolArgs, ScreenshotNamesTheFreeCameraNumberItRefuses)
     };
     for (const refusal &r : cases)
         expect_refused(r, dir);
+}
+
+// Each word it did not take was passed over: "--rounds abc" ran one round,
+// "--rounds 0" and "--rounds -3" one too, "--before" alone or a stray word
+// the default ten, all of them to the end.
+TEST(DrawingToolArgs, TheStartupBenchmarkGivesTheUsageForWordsItDoesNotTake)
+{
+    std::string dir = scratch_subdir("bench_words");
+    const refusal cases[] = {
+        {"bench_startup", {"--rounds", "abc"}, 2, bench_usage},
+        {"bench_startup", {"--rounds", "0"}, 2, bench_usage},
+        {"bench_startup", {"--rounds", "-3"}, 2, bench_usage},
+        {"bench_startup", {"--rounds", "5x"}, 2, bench_usage},
+        {"bench_startup", {"--rounds", "99999999999"}, 2, bench_usage},
+        {"bench_startup", {"--rounds"}, 2, bench_usage},
+        {"bench_startup", {"--before"}, 2, bench_usage},
+        {"bench_startup", {"--before", ""}, 2, bench_usage},
+        {"bench_startup", {"--rounds", "1", "--before"}, 2, bench_usage},
+        {"bench_startup", {"--help"}, 2, bench_usage},
+        {"bench_startup", {"@"}, 2, bench_usage},
+        {"bench_startup", {"--show"}, 2, bench_usage},
+    };
+    for (const refusal &r : cases)
+        expect_refused(r, dir);
+    EXPECT_TRUE(std::filesystem::is_empty(dir));
 }

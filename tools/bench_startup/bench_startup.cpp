@@ -16,7 +16,9 @@
 // Usage: bench_startup [--rounds N] [--before DIR]  (from the repository
 // root, on a display; scripts/bench.sh starts a virtual one). --before runs
 // DIR/bench_startup in DIR (with its own data/) beside this one, for a
-// before-and-after table. Children: bench_startup --show|--empty RESULT.
+// before-and-after table. Any other word, an option without its value, or
+// rounds that are no whole number from 1 up get the usage and status 2.
+// Children: bench_startup --show|--empty RESULT.
 // The children play on SDL's dummy audio driver unless SDL_AUDIODRIVER names
 // one: a sound card is not needed, and probing for a missing one prints the
 // sound library's errors.
@@ -33,7 +35,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -455,15 +459,36 @@ std::string every_run_failed(const std::vector<variant> &variants, const std::ve
     return "";
 }
 
+int usage()
+{
+    fprintf(stderr, "usage: bench_startup [--rounds N] [--before DIR]\n");
+    return 2;
+}
+
+// A whole word of decimal digits, from 1 to INT_MAX: "abc", "0", "-3" and
+// "5x" are no count of rounds.
+bool parse_rounds(const char *text, int *rounds)
+{
+    char *end;
+    errno = 0;
+    long n = strtol(text, &end, 10);
+    if (!isdigit((unsigned char)text[0]) || *end || errno || n < 1 || n > INT_MAX)
+        return false;
+    *rounds = (int)n;
+    return true;
+}
+
 int launcher(int argc, char **argv)
 {
     int rounds = 10;
     std::string before;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (!strcmp(argv[i], "--rounds"))
-            rounds = std::max(1, atoi(argv[i + 1]));
-        else if (!strcmp(argv[i], "--before"))
-            before = argv[i + 1];
+    for (int i = 1; i < argc; i++) {
+        if (!strcmp(argv[i], "--rounds") && i + 1 < argc && parse_rounds(argv[i + 1], &rounds))
+            i++;
+        else if (!strcmp(argv[i], "--before") && i + 1 < argc && argv[i + 1][0])
+            before = argv[++i];
+        else
+            return usage();
     }
     char pattern[] = "/tmp/bench_startup-XXXXXX";
     if (!mkdtemp(pattern))
