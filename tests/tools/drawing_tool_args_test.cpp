@@ -183,3 +183,24 @@ TEST(DrawingToolArgs, TheStartupBenchmarkGivesTheUsageForWordsItDoesNotTake)
         expect_refused(r, dir);
     EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
+
+// A folder with data/ but no program ran every round before it failed
+// (14 s for ten), with the launcher's failure as the reason.
+TEST(DrawingToolArgs, TheStartupBenchmarkRefusesABeforeFolderWithoutItsProgramBeforeItsFirstRun)
+{
+    std::string dir = scratch_subdir("bench_before");
+    for (const char *build : {"/none", "/text"}) {
+        std::filesystem::create_directories(dir + build + "/data");
+        write_file(dir + build + "/data/music.wv", "not played\n");
+    }
+    write_file(dir + "/text/bench_startup", "not a program\n");  // not executable
+    const char *const reason = " (--before names a folder with a build's bench_startup and its data/)\n";
+    const refusal cases[] = {
+        {"bench_startup", {"--before", "@/none"}, 1,
+         std::string("bench_startup: cannot run @/none/bench_startup: No such file or directory") + reason},
+        {"bench_startup", {"--rounds", "1", "--before", "@/text"}, 1,
+         std::string("bench_startup: cannot run @/text/bench_startup: Permission denied") + reason},
+    };
+    for (const refusal &r : cases)
+        expect_refused(r, dir);
+}

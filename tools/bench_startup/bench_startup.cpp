@@ -10,8 +10,9 @@
 // no run entered (its function renamed, re-typed or called inside its own
 // object file, so that the linker's wrapper never sees the call) is named and
 // fails the run rather than reading 0 ms. Where every run of one kind
-// failed (no display, say), or a build's folder holds no music, there is
-// nothing to measure: one line says why, and no table is printed.
+// failed (no display, say), or a build's folder holds no music or no
+// program, there is nothing to measure: one line says why, and no table is
+// printed.
 //
 // Usage: bench_startup [--rounds N] [--before DIR]  (from the repository
 // root, on a display; scripts/bench.sh starts a virtual one). --before runs
@@ -508,6 +509,14 @@ int launcher(int argc, char **argv)
             fprintf(stderr, "bench_startup: no data/music.wv in %s: %s (run it from the repository "
                             "root after a build; --before names a folder with its own data/)\n",
                     v.dir.c_str(), strerror(errno));
+            std::filesystem::remove_all(scratch);
+            return 1;
+        }
+        // Every round would run, each of its start-ups failing.
+        if (access(v.binary.c_str(), X_OK) != 0) {
+            fprintf(stderr, "bench_startup: cannot run %s: %s (--before names a folder with a "
+                            "build's bench_startup and its data/)\n",
+                    v.binary.c_str(), strerror(errno));
             std::filesystem::remove_all(scratch);
             return 1;
         }
