@@ -153,12 +153,15 @@ bool spawn(const std::vector<std::string> &args, const std::string &dir,
     *start_us = clock_now_us();
     pid_t pid = fork();
     if (pid == 0) {
-        if (chdir(dir.c_str()) != 0)
-            _exit(127);
-        for (const std::string &e : env)
-            putenv(strdup(e.c_str()));
+        // The log first: every failure below is its own last line there.
         if (!freopen(log.c_str(), "w", stdout) || dup2(STDOUT_FILENO, STDERR_FILENO) < 0)
             _exit(127);
+        if (chdir(dir.c_str()) != 0) {
+            fprintf(stderr, "cannot enter %s: %s\n", dir.c_str(), strerror(errno));
+            _exit(127);
+        }
+        for (const std::string &e : env)
+            putenv(strdup(e.c_str()));
         std::vector<char *> argv;
         for (const std::string &a : args)
             argv.push_back(const_cast<char *>(a.c_str()));
