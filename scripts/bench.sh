@@ -4,8 +4,8 @@
 # faults up to the end of the first frame, that time with a warm and a cold
 # shader cache against a floor of the same round (an empty window's first
 # frame plus wvunpack on the same music file), and the music's decode against
-# wvunpack's whole run; a step no start-up entered stops the script with an
-# error. The show (tools/bench_show): each
+# wvunpack's whole run; a step no start-up entered, or a run that failed,
+# stops the script with an error. The show (tools/bench_show): each
 # section's frame times beside a bare reference renderer. Options are passed
 # on to the program in the show's run.
 set -euo pipefail

@@ -12,7 +12,10 @@
 // fails the run rather than reading 0 ms. Where every run of one kind
 // failed (no display, say), or a build's folder holds no music or no
 // program, there is nothing to measure: one line says why, and no table is
-// printed.
+// printed. Where only some failed, every figure comes from the runs that
+// ran: one that holds fewer rounds than ran says how many, one no round
+// gave is left out (dashes in the table), and a last line says how many
+// runs failed and why the first did; the status is then 1.
 //
 // Usage: bench_startup [--rounds N] [--before DIR]  (from the repository
 // root, on a display; scripts/bench.sh starts a virtual one). --before runs
@@ -294,13 +297,38 @@ int part_depth(const std::string &name)
 
 bool is_part(const std::string &name) { return part_depth(name) > 0; }
 
-template <typename F> double median_of(const std::vector<run_result> &runs, F f)
+// The figure of each run that ran.
+template <typename F> std::vector<double> figures_of(const std::vector<run_result> &runs, F f)
 {
     std::vector<double> v;
     for (const run_result &r : runs)
         if (r.ok)
             v.push_back(f(r));
-    return median(v);
+    return v;
+}
+
+// How many rounds a median holds, said only where that is fewer than ran.
+std::string rounds_held(size_t held, size_t rounds)
+{
+    if (held == rounds)
+        return "";
+    return " (" + std::to_string(held) + " of " + std::to_string(rounds) + " rounds)";
+}
+
+// A median as a line quotes it; empty where no round gave one, and the
+// line leaves the figure out rather than print 0.
+std::string quoted(const std::vector<double> &v, size_t rounds, const char *format)
+{
+    if (v.empty())
+        return "";
+    char text[64];
+    snprintf(text, sizeof text, format, median(v));
+    return text + rounds_held(v.size(), rounds);
+}
+
+std::string joined(const std::string &a, const std::string &b)
+{
+    return a.empty() || b.empty() ? a + b : a + ", " + b;
 }
 
 double step_ms(const run_result &r, const std::string &name)
@@ -325,17 +353,32 @@ double other_ms(const run_result &r)
     return r.ready_ms - r.launch_ms - steps;
 }
 
+// A column's heading says how many of the rounds its medians hold where
+// some failed; a column none of whose runs ran holds dashes.
 void print_steps(const std::vector<variant> &variants)
 {
+    auto held = [](const std::vector<run_result> &runs) {
+        size_t ran = std::count_if(runs.begin(), runs.end(), [](const run_result &r) { return r.ok; });
+        return ran == runs.size() ? "" : "(" + std::to_string(ran) + " of " +
+                                             std::to_string(runs.size()) + ")";
+    };
     printf("%-24s", "step (median ms, faults)");
     for (const variant &v : variants)
-        printf(" | %-9s warm %8s cold %8s", v.label.c_str(), "", "");
+        printf(" | %-9s warm %8s cold %8s", v.label.c_str(), held(v.warm).c_str(),
+               held(v.cold).c_str());
     printf("\n");
     auto row = [&](const char *name, auto ms, auto faults) {
         printf("%-24s", name);
-        for (const variant &v : variants)
-            printf(" | %9s %7.1f %6.0f %7.1f %6.0f", "", median_of(v.warm, ms),
-                   median_of(v.warm, faults), median_of(v.cold, ms), median_of(v.cold, faults));
+        for (const variant &v : variants) {
+            printf(" | %9s", "");
+            for (const std::vector<run_result> *runs : {&v.warm, &v.cold}) {
+                std::vector<double> times = figures_of(*runs, ms);
+                if (times.empty())
+                    printf(" %7s %6s", "-", "-");
+                else
+                    printf(" %7.1f %6.0f", median(times), median(figures_of(*runs, faults)));
+            }
+        }
         printf("\n");
     };
     row("launch to main", [](const run_result &r) { return r.launch_ms; },
@@ -392,25 +435,33 @@ void print_against_floor(const variant &v, const std::vector<run_result> &empty)
 {
     round_figures f = pair_rounds(v, empty);
     const char *name = v.label.c_str();
-    printf("%s: launch to the end of the first frame %.0f ms warm, %.0f ms cold\n", name,
-           median_of(v.warm, [](const run_result &r) { return r.first_frame_ms; }),
-           median_of(v.cold, [](const run_result &r) { return r.first_frame_ms; }));
-    printf("%s: against the floor (the empty window's first frame plus wvunpack on the same "
-           "file, same round) of %.0f ms: %.2f x warm, %.2f x cold (target: warm at most 1.8); "
-           "warm %.2f x the empty window alone\n",
-           name, median(f.floor_ms), median(f.warm_vs_floor), median(f.cold_vs_floor),
-           median(f.warm_vs_empty));
-    printf("%s: music decode %.0f ms (%.0f faults), a step inside the program, against wvunpack "
-           "on the same file %.0f ms (%.0f faults), a whole process with its start and exit: "
-           "%.2f x (target: at most 1.0)\n",
-           name, median(f.decode_ms), median(f.decode_faults), median(f.wvunpack_ms),
-           median(f.wvunpack_faults), median(f.decode_ratio));
-    size_t failed = 0;
-    for (const tool_run &tool : v.wvunpack)
-        failed += !tool.ok;
-    if (failed)
-        printf("%s: wvunpack failed in %zu of %zu rounds; those rounds are left out of its figures\n",
-               name, failed, v.wvunpack.size());
+    size_t rounds = empty.size();
+    auto first_frame = [](const run_result &r) { return r.first_frame_ms; };
+    printf("%s: launch to the end of the first frame %s\n", name,
+           joined(quoted(figures_of(v.warm, first_frame), rounds, "%.0f ms warm"),
+                  quoted(figures_of(v.cold, first_frame), rounds, "%.0f ms cold"))
+               .c_str());
+    // A ratio only where both its sides ran in one round.
+    if (!f.floor_ms.empty()) {
+        printf("%s: against the floor (the empty window's first frame plus wvunpack on the same "
+               "file, same round) of %s",
+               name, quoted(f.floor_ms, rounds, "%.0f ms").c_str());
+        std::string ratios = joined(quoted(f.warm_vs_floor, rounds, "%.2f x warm"),
+                                    quoted(f.cold_vs_floor, rounds, "%.2f x cold"));
+        if (!ratios.empty())
+            printf(": %s (target: warm at most 1.8)", ratios.c_str());
+        if (!f.warm_vs_empty.empty())
+            printf("; warm %s the empty window alone", quoted(f.warm_vs_empty, rounds, "%.2f x").c_str());
+        printf("\n");
+    }
+    if (!f.decode_ms.empty())
+        printf("%s: music decode %.0f ms (%.0f faults)%s, a step inside the program, against "
+               "wvunpack on the same file %.0f ms (%.0f faults)%s, a whole process with its start "
+               "and exit: %s (target: at most 1.0)\n",
+               name, median(f.decode_ms), median(f.decode_faults),
+               rounds_held(f.decode_ms.size(), rounds).c_str(), median(f.wvunpack_ms),
+               median(f.wvunpack_faults), rounds_held(f.wvunpack_ms.size(), rounds).c_str(),
+               quoted(f.decode_ratio, rounds, "%.2f x").c_str());
 }
 
 // Every step is entered in every start-up that ran to its first frame: one
@@ -461,6 +512,30 @@ std::string every_run_failed(const std::vector<variant> &variants, const std::ve
             return v.label + ": wvunpack failed in every round: " + r->failure;
     }
     return "";
+}
+
+// How many of the rounds' runs failed, and the first of them to fail with
+// its reason; empty where all ran.
+std::string some_runs_failed(const std::vector<variant> &variants, const std::vector<run_result> &empty)
+{
+    size_t runs = 0, failed = 0;
+    std::string first;
+    auto count = [&](bool ok, const std::string &failure, size_t round, const std::string &what) {
+        runs++;
+        if (!ok && !failed++)
+            first = "in round " + std::to_string(round + 1) + ", was " + what + ": " + failure;
+    };
+    for (size_t i = 0; i < empty.size(); i++) {
+        count(empty[i].ok, empty[i].failure, i, "the empty window");
+        for (const variant &v : variants) {
+            count(v.warm[i].ok, v.warm[i].failure, i, v.label + "'s warm start-up");
+            count(v.cold[i].ok, v.cold[i].failure, i, v.label + "'s cold start-up");
+            count(v.wvunpack[i].ok, v.wvunpack[i].failure, i, v.label + "'s wvunpack");
+        }
+    }
+    if (!failed)
+        return "";
+    return std::to_string(failed) + " of " + std::to_string(runs) + " runs failed; the first, " + first;
 }
 
 int usage()
@@ -555,21 +630,27 @@ int launcher(int argc, char **argv)
         return 1;
     }
 
+    failed = some_runs_failed(variants, empty);
     double load[3] = {0, 0, 0};
     getloadavg(load, 3);
-    printf("\nstart-up, medians of %d rounds; machine load %.1f (1 min) on %ld cores\n\n", rounds,
-           load[0], sysconf(_SC_NPROCESSORS_ONLN));
+    printf("\nstart-up, medians of %d rounds%s; machine load %.1f (1 min) on %ld cores\n\n", rounds,
+           failed.empty() ? "" : " (of fewer where a figure says so)", load[0],
+           sysconf(_SC_NPROCESSORS_ONLN));
     print_steps(variants);
 
-    double empty_ms = median_of(empty, [](const run_result &r) { return r.first_frame_ms; });
-    printf("\nempty window, launch to the end of its first frame: %.0f ms\n", empty_ms);
+    printf("\nempty window, launch to the end of its first frame: %s\n",
+           quoted(figures_of(empty, [](const run_result &r) { return r.first_frame_ms; }),
+                  empty.size(), "%.0f ms")
+               .c_str());
     bool all_entered = true;
     for (const variant &v : variants) {
         print_against_floor(v, empty);
         all_entered = steps_entered(v) && all_entered;
     }
     std::filesystem::remove_all(scratch);
-    return all_entered ? 0 : 1;
+    if (!failed.empty())
+        fprintf(stderr, "bench_startup: %s\n", failed.c_str());
+    return all_entered && failed.empty() ? 0 : 1;
 }
 
 }  // namespace
