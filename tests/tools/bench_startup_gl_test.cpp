@@ -2,7 +2,8 @@
 // a stand-in script in a folder of its own (with a link to the real data/):
 // it counts its runs, fails the ones a case names and runs the real program
 // for the rest; a stand-in wvunpack first on the PATH does the same in that
-// folder. The "after" side is this build's own, on the display.
+// folder. The "after" side is this build's own, on the display. And where
+// the figures cannot be written.
 #include "support/child.h"
 #include "support/support.h"
 
@@ -118,5 +119,28 @@ TEST(BenchStartupGl, ARunThatFailsGivesItsOwnReasonAndNoFigure)
         for (const std::string &text : c.not_said)
             EXPECT_EQ(result.output.find(text), std::string::npos)
                 << c.what << ": \"" << text << "\" in:\n" << result.output;
+    }
+}
+
+// The table went nowhere and the run ended 0.
+TEST(BenchStartupGl, AFailedWriteOfTheFiguresFailsTheRun)
+{
+    std::string real = tool_binary("bench_startup", "bench_startup");
+    if (real.empty())
+        GTEST_SKIP() << "built without the tools";
+    const struct {
+        const char *redirect;
+        const char *reason;
+    } cases[] = {
+        {">/dev/full", "No space left on device"},
+        {">&-", "Bad file descriptor"},
+    };
+    for (const auto &c : cases) {
+        std::string said = run_command_in_child("exec " + real + " --rounds 1 " + c.redirect, [] {});
+        EXPECT_EQ(said.substr(0, 2), "1\n") << c.redirect << ": " << said;
+        EXPECT_NE(said.find(std::string("bench_startup: cannot write the figures on standard output: ") +
+                            c.reason + "\n"),
+                  std::string::npos)
+            << c.redirect << ": " << said;
     }
 }

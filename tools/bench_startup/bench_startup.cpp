@@ -15,7 +15,9 @@
 // printed. Where only some failed, every figure comes from the runs that
 // ran: one that holds fewer rounds than ran says how many, one no round
 // gave is left out (dashes in the table), and a last line says how many
-// runs failed and why the first did; the status is then 1.
+// runs failed and why the first did; the status is then 1. So it is where
+// the figures could not be written on standard output, after a line on
+// standard error.
 //
 // Usage: bench_startup [--rounds N] [--before DIR]  (from the repository
 // root, on a display; scripts/bench.sh starts a virtual one). --before runs
@@ -647,10 +649,16 @@ int launcher(int argc, char **argv)
         print_against_floor(v, empty);
         all_entered = steps_entered(v) && all_entered;
     }
+    // A table lost to a full disk or a closed output is no result.
+    bool printed = fflush(stdout) == 0 && !ferror(stdout);
+    int print_error = errno;
     std::filesystem::remove_all(scratch);
     if (!failed.empty())
         fprintf(stderr, "bench_startup: %s\n", failed.c_str());
-    return all_entered && failed.empty() ? 0 : 1;
+    if (!printed)
+        fprintf(stderr, "bench_startup: cannot write the figures on standard output: %s\n",
+                strerror(print_error));
+    return all_entered && failed.empty() && printed ? 0 : 1;
 }
 
 }  // namespace
