@@ -3,13 +3,15 @@
 // it counts its runs, fails the ones a case names and runs the real program
 // for the rest; a stand-in wvunpack first on the PATH does the same in that
 // folder. The "after" side is this build's own, on the display. And where
-// the figures cannot be written.
+// the figures cannot be written, and where a signal stops it (which needs
+// no display: the stand-in's first run sends it).
 #include "support/child.h"
 #include "support/support.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -142,5 +144,34 @@ TEST(BenchStartupGl, AFailedWriteOfTheFiguresFailsTheRun)
                             c.reason + "\n"),
                   std::string::npos)
             << c.redirect << ": " << said;
+    }
+}
+
+// Its temporary folder (bench_startup-XXXXXX, about 230 KB) was left every
+// time. The stand-in sends the signal from the first run, then, still in
+// flight, makes a folder in that one: removed before the child ended, the
+// folder would be back.
+TEST(BenchStartupGl, AStopSignalRemovesItsFolderOnceTheChildHasEnded)
+{
+    std::string real = tool_binary("bench_startup", "bench_startup");
+    if (real.empty())
+        GTEST_SKIP() << "built without the tools";
+    for (const char *name : {"TERM", "INT"}) {
+        stand_in_case c = {name,
+                           std::string("[ $n = 1 ] && { dirname \"$MESA_SHADER_CACHE_DIR\" >folder; kill -") +
+                               name + " $PPID; sleep 0.5; mkdir -p \"$(cat folder)/late\"; exit 0; }",
+                           "", 1, 0, {}, {}};
+        std::string dir = make_stand_in(std::string("stopped_") + name, c, real);
+        child_result result = run_program({real, "--before", dir}, [] {
+            signal(SIGINT, SIG_DFL);  // as in a terminal, whatever ran the test
+            signal(SIGTERM, SIG_DFL);
+        });
+        EXPECT_EQ(result.signal, std::string(name) == "TERM" ? SIGTERM : SIGINT) << name << ": " << result.output;
+        EXPECT_NE(result.output.find(std::string("bench_startup: interrupted by SIG") + name + "\n"),
+                  std::string::npos)
+            << result.output;
+        std::string folder = read_file(dir + "/folder");
+        ASSERT_EQ(folder.find("/tmp/bench_startup-"), 0u) << name << ": " << folder;
+        EXPECT_FALSE(std::filesystem::exists(folder.substr(0, folder.size() - 1))) << name << ": " << folder;
     }
 }

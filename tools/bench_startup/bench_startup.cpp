@@ -28,11 +28,16 @@
 // The children play on SDL's dummy audio driver unless SDL_AUDIODRIVER names
 // one: a sound card is not needed, and probing for a missing one prints the
 // sound library's errors.
-// Depends on: the whole demo library, the probe (probe.h), wvunpack.
+// SIGINT or SIGTERM stops it once the child in flight has ended (the
+// program's children finish their first frame, whose SDL only queues a quit
+// on either): its folder is removed, and it ends by the signal after a line.
+// Depends on: the whole demo library, the probe (probe.h), wvunpack, the
+// tools' stop on a signal (stop_signal.h).
 #include "base/system.h"
 #include "probe.h"
 #include "shell/frame.h"
 #include "shell/startup.h"
+#include "stop_signal.h"
 #include "sys.h"
 
 #include <GL/gl.h>
@@ -110,6 +115,10 @@ int child_empty(const char *result)
 
 // ---- the launcher -----------------------------------------------------------
 
+// The launcher's temporary folder (about 230 KB): a SIGINT or SIGTERM
+// removes it once the child in flight has ended.
+std::string scratch_in_use;
+
 struct run_result {
     bool ok = false;
     std::string failure;        // why not, when not ok
@@ -183,6 +192,13 @@ bool spawn(const std::vector<std::string> &args, const std::string &dir,
     }
     *wall_ms = (clock_now_us() - *start_us) / 1000.0;
     *faults = usage.ru_minflt + usage.ru_majflt;
+    if (stop_signal_caught()) {
+        // Before any line: standard error may be a pipe whose reader the
+        // same signal ended.
+        std::filesystem::remove_all(scratch_in_use);
+        fprintf(stderr, "\r                    \r");
+        stop_signal_end("bench_startup");
+    }
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
         return true;
     *failure = failure_of(log, status);
@@ -575,6 +591,7 @@ int launcher(int argc, char **argv)
     if (!mkdtemp(pattern))
         return 1;
     std::string scratch = pattern;
+    scratch_in_use = scratch;
     std::string here = std::filesystem::current_path();
 
     std::vector<variant> variants;
@@ -669,5 +686,8 @@ int main(int argc, char **argv)
         return child_show(argv[2]);
     if (argc == 3 && !strcmp(argv[1], "--empty"))
         return child_empty(argv[2]);
-    return launcher(argc, argv);
+    stop_signal_catch();
+    int status = launcher(argc, argv);
+    stop_signal_end("bench_startup");
+    return status;
 }
