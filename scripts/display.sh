@@ -1,7 +1,8 @@
-# Sourced: makes sure DISPLAY names a running X server. Without one it starts
-# Xvfb with GLX on a free display and stops it when the calling script exits;
-# where that Xvfb does not come up, it says why in one line and returns 1,
-# which ends a calling script that stops on errors.
+# Sourced: where DISPLAY is unset or empty, starts Xvfb with GLX on a free
+# display number, exports DISPLAY for it and stops it when the calling script
+# exits; where that Xvfb does not come up, it says why in one line and returns
+# 1, which ends a calling script that stops on errors. A DISPLAY already set
+# is left as it is, whether a server answers there or not.
 # Without DISPLAY no window opens: the program and the tools ask SDL 1.2 for
 # its X11 driver (unless SDL_VIDEODRIVER names one), which then says so. Left
 # to choose, SDL would fall back to its text-mode driver (libcaca), which
