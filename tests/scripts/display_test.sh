@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # scripts/display.sh without DISPLAY: on a free number it exports DISPLAY
-# for an Xvfb that answers; where another server holds the number out of the
-# script's sight (a container sharing the host's X sockets, but not its
-# /tmp), its Xvfb cannot start, and it says so in one line and returns 1,
-# rather than leaving DISPLAY on the other server. Run from the repository
-# root.
+# for an Xvfb that answers, and stops it as the calling shell exits, leaving
+# that shell's variables and EXIT trap, set before or after, as they were.
+# Where another server holds the number out of the script's sight (a
+# container sharing the host's X sockets, but not its /tmp), its Xvfb cannot
+# start, and it says so in one line and returns 1, rather than leaving
+# DISPLAY on the other server. Run from the repository root.
 set -euo pipefail
 
 dir=$(mktemp -d)
@@ -19,14 +20,27 @@ expect() {
   fi
 }
 
-# What the script says and leaves, from a shell of its own without DISPLAY;
-# the Xvfb it started is stopped as that shell exits.
+# What the script says and leaves, from a shell of its own without DISPLAY
+# that runs the commands $1 before sourcing it and $2 after. The Xvfb it
+# started is noted in $dir/xvfb.
 sourced() {
   (
     unset DISPLAY
+    eval "${1:-}"
     source scripts/display.sh 2>&1 && geometry=$(xdotool getdisplaygeometry)
     echo "status $? DISPLAY=${DISPLAY:-} ${geometry:-}"
+    jobs -p >"$dir/xvfb"
+    eval "${2:-}"
   )
+}
+
+# Whether the Xvfb on :N ends within 10 s: it removes its socket file as it
+# does (one started with -displayfd takes no lock file). One left running is
+# stopped here.
+stops() {
+  local socket=/tmp/.X11-unix/X$1 deadline=$((SECONDS + 10))
+  while [ -e "$socket" ] && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.05; done
+  if [ -e "$socket" ]; then echo "left running"; kill $(cat "$dir/xvfb"); else echo stopped; fi
 }
 
 # The number the script picks: the first whose files are not there.
@@ -40,12 +54,20 @@ free_number() {
 
 n=$(free_number)
 expect "a free number: an Xvfb that answers" "status 0 DISPLAY=:$n 1280 720" "$(sourced)"
-# That Xvfb was stopped as its shell ended, and may still be removing its
-# files: the next case's number is the one it frees.
-for _ in $(seq 200); do
-  [ "$(free_number)" -gt "$n" ] || break
-  sleep 0.05
-done
+expect "its Xvfb stopped as the shell exits" stopped "$(stops "$n")"
+
+# The caller's own: a variable named as the script's loop variable once was,
+# and an EXIT trap set before sourcing it or after.
+n=$(free_number)
+expect "the caller's variable and EXIT trap set before: kept" \
+  "status 0 DISPLAY=:$n 1280 720
+n=kept trap -- 'echo \"trap ran\"' EXIT
+trap ran" "$(sourced "n=kept; trap 'echo \"trap ran\"' EXIT" 'echo "n=$n $(trap -p EXIT)"')"
+expect "with a trap set before: its Xvfb stopped as the shell exits" stopped "$(stops "$n")"
+n=$(free_number)
+expect "the caller's EXIT trap set after: it runs" "status 0 DISPLAY=:$n 1280 720
+trap ran" "$(sourced "" "trap 'echo \"trap ran\"' EXIT")"
+expect "with a trap set after: its Xvfb stopped as the shell exits" stopped "$(stops "$n")"
 
 # Another server on the number the script picks, its lock file and its
 # socket file moved out of sight: its abstract socket still holds the number.
