@@ -14,7 +14,7 @@
 # +bs lets a window ask the server to keep its contents while other windows
 # cover it: GL tests running side by side read back what they presented.
 tesmira_start_xvfb() {
-  local n log pid watch reason
+  local n log pid watch deadline reason
   for n in {90..140}; do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
   done
@@ -35,8 +35,9 @@ tesmira_start_xvfb() {
     while read -r _; do :; done
     kill "$pid"
   )
-  for _ in $(seq 200); do
-    [ -s "$log.ready" ] || ! kill -0 "$pid" 2>/dev/null && break
+  # Ten seconds by the clock: a count of sleeps runs long on a busy machine.
+  deadline=$((${EPOCHREALTIME/[.,]/} + 10000000))
+  until [ -s "$log.ready" ] || ! kill -0 "$pid" 2>/dev/null || ((${EPOCHREALTIME/[.,]/} > deadline)); do
     sleep 0.05
   done
   if [ -s "$log.ready" ] && kill -0 "$pid" 2>/dev/null; then
