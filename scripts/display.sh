@@ -14,15 +14,23 @@
 # +bs lets a window ask the server to keep its contents while other windows
 # cover it: GL tests running side by side read back what they presented.
 tesmira_start_xvfb() {
-  local n log pid watch deadline reason
+  local n log pid watch deadline reason status
   for n in {90..140}; do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
   done
+  if ! command -v Xvfb >/dev/null; then
+    echo "no virtual display: Xvfb: command not found" >&2
+    return 1
+  fi
+  # mktemp's own line says why where TMPDIR is missing or read-only.
+  if ! log=$(mktemp 2>&1); then
+    echo "no virtual display: $log" >&2
+    return 1
+  fi
   # Xvfb writes the number to descriptor 3 once it takes connections. A
   # server this script cannot see may hold the number (another container's,
   # sharing the sockets): this Xvfb then ends, and clients would reach that
   # server instead.
-  log=$(mktemp)
   Xvfb ":$n" -displayfd 3 -screen 0 1280x720x24 -noreset +extension GLX +bs \
     3>"$log.ready" >"$log" 2>&1 &
   pid=$!
@@ -45,11 +53,15 @@ tesmira_start_xvfb() {
     rm -f "$log" "$log.ready"
     return
   fi
-  # Closing the pipe stops the Xvfb.
+  if kill -0 "$pid" 2>/dev/null; then reason="took no connections within 10 s"; fi
+  # Closing the pipe stops the Xvfb; its log is whole once it has ended.
   exec {watch}>&-
-  # Its fatal error: the line after "Fatal server error:", in "(EE)" marks.
-  reason=$(sed -n '/^Fatal server error:/{n;s/^(EE) //;s/(EE) *$//;p;q}' "$log")
-  echo "no virtual display: Xvfb on :$n: ${reason:-took no connections within 10 s}" >&2
+  wait "$pid" && status=0 || status=$?
+  # Its fatal error (the line after "Fatal server error:", in "(EE)" marks),
+  # or else its last line.
+  reason=${reason:-$(sed -n '/^Fatal server error:/{n;s/^(EE) //;s/(EE) *$//;p;q}' "$log")}
+  reason=${reason:-$(sed -n '$p' "$log")}
+  echo "no virtual display: Xvfb on :$n: ${reason:-ended with status $status and no output}" >&2
   rm -f "$log" "$log.ready"
   return 1
 }

@@ -5,7 +5,9 @@
 # Where another server holds the number out of the script's sight (a
 # container sharing the host's X sockets, but not its /tmp), its Xvfb cannot
 # start, and it says so in one line and returns 1, rather than leaving
-# DISPLAY on the other server. Run from the repository root.
+# DISPLAY on the other server. With no Xvfb on the PATH, one that ends at
+# once, or no temporary folder, it gives that reason in one line. Run from
+# the repository root.
 set -euo pipefail
 
 dir=$(mktemp -d)
@@ -68,6 +70,22 @@ n=$(free_number)
 expect "the caller's EXIT trap set after: it runs" "status 0 DISPLAY=:$n 1280 720
 trap ran" "$(sourced "" "trap 'echo \"trap ran\"' EXIT")"
 expect "with a trap set after: its Xvfb stopped as the shell exits" stopped "$(stops "$n")"
+
+# Reasons that come before any server: no Xvfb on the PATH, one that ends at
+# once, saying why or saying nothing, and no temporary folder.
+mkdir "$dir/none" "$dir/says" "$dir/silent"
+printf '#!/bin/sh\necho "(II) starting"\necho "a stand-in that cannot start" >&2\nexit 3\n' >"$dir/says/Xvfb"
+printf '#!/bin/sh\nexit 4\n' >"$dir/silent/Xvfb"
+chmod +x "$dir/says/Xvfb" "$dir/silent/Xvfb"
+n=$(free_number)
+expect "no Xvfb on the PATH: that reason" "no virtual display: Xvfb: command not found
+status 1 DISPLAY= " "$(PATH=$dir/none sourced)"
+expect "an Xvfb that ends at once: its last line" "no virtual display: Xvfb on :$n: a stand-in that cannot start
+status 1 DISPLAY= " "$(PATH=$dir/says:$PATH sourced)"
+expect "an Xvfb that ends at once silently: its status" "no virtual display: Xvfb on :$n: ended with status 4 and no output
+status 1 DISPLAY= " "$(PATH=$dir/silent:$PATH sourced)"
+expect "no temporary folder: mktemp's reason, one line" "no virtual display: $(TMPDIR=$dir/missing mktemp 2>&1)
+status 1 DISPLAY= " "$(TMPDIR=$dir/missing sourced)"
 
 # Another server on the number the script picks, its lock file and its
 # socket file moved out of sight: its abstract socket still holds the number.
