@@ -14,7 +14,7 @@
 # +bs lets a window ask the server to keep its contents while other windows
 # cover it: GL tests running side by side read back what they presented.
 tesmira_start_xvfb() {
-  local n log pid watch deadline reason status
+  local n log monitor pid watch deadline reason status
   for n in {90..140}; do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
   done
@@ -31,15 +31,21 @@ tesmira_start_xvfb() {
   # server this script cannot see may hold the number (another container's,
   # sharing the sockets): this Xvfb then ends, and clients would reach that
   # server instead.
+  # In a process group of its own, as a job of an interactive shell is: a
+  # Ctrl-C to a calling script's group would end it while its clients still
+  # draw or capture. The watcher stops it once they are gone.
+  [[ $- == *m* ]] && monitor=-m || monitor=+m
+  set -m
   Xvfb ":$n" -displayfd 3 -screen 0 1280x720x24 -noreset +extension GLX +bs \
     3>"$log.ready" >"$log" 2>&1 &
   pid=$!
+  set "$monitor"
   # Opened after the Xvfb started, so that it does not hold the pipe. The
-  # watcher is in an interactive shell's process group, which the terminal's
-  # signals reach: it ends with the pipe alone.
+  # watcher is in the calling shell's process group, which the terminal's
+  # signals and a group's SIGTERM reach: it ends with the pipe alone.
   exec {watch}> >(
     exec >/dev/null 2>&1
-    trap '' INT QUIT HUP
+    trap '' INT QUIT HUP TERM
     while read -r _; do :; done
     kill "$pid"
   )

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/display.sh without DISPLAY: on a free number it exports DISPLAY
-# for an Xvfb that answers, and stops it as the calling shell exits, leaving
-# that shell's variables and EXIT trap, set before or after, as they were.
+# for an Xvfb that answers, also after a SIGINT or SIGTERM to the caller's
+# process group, and stops it as the calling shell exits, leaving that shell's
+# variables and EXIT trap, set before or after, as they were.
 # Where another server holds the number out of the script's sight (a
 # container sharing the host's X sockets, but not its /tmp), its Xvfb cannot
 # start, and it says so in one line and returns 1, rather than leaving
@@ -70,6 +71,17 @@ n=$(free_number)
 expect "the caller's EXIT trap set after: it runs" "status 0 DISPLAY=:$n 1280 720
 trap ran" "$(sourced "" "trap 'echo \"trap ran\"' EXIT")"
 expect "with a trap set after: its Xvfb stopped as the shell exits" stopped "$(stops "$n")"
+
+# SIGINT (Ctrl-C from a terminal) or SIGTERM to a calling script's whole
+# process group: the Xvfb still answers its clients until the script has
+# ended, and is stopped then.
+for signal in INT TERM; do
+  n=$(free_number)
+  expect "SIG$signal to the caller's group: its Xvfb still answers" "1280 720" \
+    "$(setsid env --default-signal=INT bash -c 'unset DISPLAY; trap : "$1"; source scripts/display.sh
+        jobs -p >"$2"; kill -s "$1" 0; sleep 1; xdotool getdisplaygeometry 2>&1' _ "$signal" "$dir/xvfb")"
+  expect "after SIG$signal to the group: its Xvfb stopped as the shell exits" stopped "$(stops "$n")"
+done
 
 # Reasons that come before any server: no Xvfb on the PATH, one that ends at
 # once, saying why or saying nothing, and no temporary folder.
