@@ -15,13 +15,7 @@ dir=$(mktemp -d)
 other=
 trap '[ -z "$other" ] || kill "$other"; wait; rm -r "$dir"' EXIT
 
-failures=0
-expect() {
-  local what=$1 wanted=$2 got=$3
-  if [ "$got" = "$wanted" ]; then echo "ok: $what"; else
-    printf 'FAILED: %s:\n  got:    %s\n  wanted: %s\n' "$what" "$got" "$wanted"; failures=$((failures + 1))
-  fi
-}
+source tests/scripts/expect.sh
 
 # What the script says and leaves, from a shell of its own without DISPLAY
 # that runs the commands $1 before sourcing it and $2 after. The Xvfb it
