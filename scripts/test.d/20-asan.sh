@@ -4,10 +4,16 @@
 # the driver loaded to the end, so leaks inside Mesa, X11 and SDL keep their
 # library names and scripts/lsan.supp can name them. Mesa's software renderer
 # runs without worker threads here: LeakSanitizer's stop-the-world tracer can
-# fault on threads that are ending while it looks at exit.
+# fault on threads that are ending while it looks at exit. The leak
+# checker does not follow dynamic TLS blocks either
+# (intercept_tls_get_addr=0): this libasan takes a block that its heap
+# puts 16 bytes into a page for one with an old glibc header before it,
+# reads a nonsense range from the bytes there, and its tracer faults
+# scanning that at exit ("Tracer caught signal 11", about one run in ten
+# on two busy cores). Leaving them out adds no leak report here.
 (
   export LP_NUM_THREADS=0
-  export ASAN_OPTIONS=detect_leaks=1
+  export ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0
   export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \

@@ -3,8 +3,9 @@
 # (GoogleTest's "[  PASSED  ]" line and no "[  FAILED  ]" line) and
 # LeakSanitizer's own tracer then crashed in the leak check at exit
 # ("Tracer caught signal" and "LeakSanitizer has encountered a fatal
-# error"), as sys_gl_test's did once on CI. Any other failure, or the same
-# crash twice, stands.
+# error"), as sys_gl_test's did twice on CI before scripts/test.d/20-asan.sh
+# turned off the checker's tracking of dynamic TLS, which caused those.
+# Any other failure, or the same crash twice, stands.
 set -u
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
